@@ -1,0 +1,14 @@
+#include "editor/VarnelEditor.h"
+
+#include "engine/VarnelProcessor.h"
+
+VarnelEditor::VarnelEditor (VarnelProcessor& owner)
+    : juce::AudioProcessorEditor (owner)
+{
+    setSize (960, 732);
+}
+
+void VarnelEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+}

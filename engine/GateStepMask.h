@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+// The 16 gate steps as one atomic bit mask (bit i = step i), so a state restore on a
+// host thread and the message thread's reads never race. Reads like a bool array.
+class GateStepMask
+{
+public:
+    GateStepMask() = default;
+    explicit GateStepMask (const std::array<bool, 16>& steps) { *this = steps; }
+
+    GateStepMask& operator= (const std::array<bool, 16>& steps)
+    {
+        setMask (maskOf (steps));
+        return *this;
+    }
+
+    bool operator[] (size_t step) const { return ((bits.load() >> step) & 1u) != 0; }
+
+    std::array<bool, 16> toArray() const
+    {
+        std::array<bool, 16> steps {};
+        const auto current = bits.load();
+        for (size_t i = 0; i < 16; ++i)
+            steps[i] = ((current >> i) & 1u) != 0;
+        return steps;
+    }
+
+    int mask() const { return bits.load(); }
+    void setMask (int newMask) { bits.store ((uint16_t) (newMask & 0xffff)); }
+
+    static int maskOf (const std::array<bool, 16>& steps)
+    {
+        int m = 0;
+        for (size_t i = 0; i < 16; ++i)
+            if (steps[i])
+                m |= 1 << i;
+        return m;
+    }
+
+private:
+    std::atomic<uint16_t> bits { 0 };
+};

@@ -1,0 +1,10 @@
+#include "engine/Patterns.h"
+
+std::vector<Pattern> makePatterns()
+{
+    std::vector<Pattern> patterns;
+    for (auto* name : { "BOUNCE", "STUTTER x4", "STUTTER x8", "FOURTH UP", "FIFTH UP", "PENTA WALK",
+                        "CALL & RESPONSE", "TRIPLET ROLL", "STOP & GO" })
+        patterns.push_back ({ name, 2, {} });
+    return patterns;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <functional>
+#include <vector>
+
+// One hit of a rhythm pattern.
+struct PatternStep
+{
+    double beat = 0.0;        // position in quarter notes, 0 to below 8
+    int chopOffset = 0;       // index into the loaded chops, wrapped by their count
+    float semitones = 0.0f;   // extra shift before the scale snap
+    double lengthBeats = 0.0; // longest length; 0 = the chop's natural length
+    float velocity = 1.0f;
+};
+
+struct Pattern
+{
+    juce::String name;
+    int bars = 2;
+    std::vector<PatternStep> steps;
+};
+
+// The nine rhythm patterns, in the order of the "pattern" choice list.
+std::vector<Pattern> makePatterns();
