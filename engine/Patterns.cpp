@@ -8,3 +8,11 @@ std::vector<Pattern> makePatterns()
         patterns.push_back ({ name, 2, {} });
     return patterns;
 }
+
+juce::AudioBuffer<float> renderPattern (const Pattern&, double, double, int,
+                                        const std::function<juce::AudioBuffer<float> (int, float)>&)
+{
+    return juce::AudioBuffer<float> (2, 0);
+}
+
+void applyPump (juce::AudioBuffer<float>&, double, double, float, float) {}

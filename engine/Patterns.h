@@ -23,3 +23,11 @@ struct Pattern
 
 // The nine rhythm patterns, in the order of the "pattern" choice list.
 std::vector<Pattern> makePatterns();
+
+// Renders a two-bar loop of the pattern; renderChopAt (chop index, semitones) returns
+// a rendered chop or a buffer without samples.
+juce::AudioBuffer<float> renderPattern (const Pattern& pattern, double bpm, double sampleRate, int chopCount,
+                                        const std::function<juce::AudioBuffer<float> (int, float)>& renderChopAt);
+
+// Beat-synchronous gain ducking, in place.
+void applyPump (juce::AudioBuffer<float>& buffer, double bpm, double sampleRate, float amount, float releaseMs);
