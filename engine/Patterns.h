@@ -21,13 +21,17 @@ struct Pattern
     std::vector<PatternStep> steps;
 };
 
+// Appends the five-hit bar: beats barOffset + 0, 1, 2, 2.75 and 3.5 at velocity 1.
+void addBarHits (double barOffset, int chopOffset, float semitones, double lengthBeats, std::vector<PatternStep>& steps);
+
 // The nine rhythm patterns, in the order of the "pattern" choice list.
 std::vector<Pattern> makePatterns();
 
 // Renders a two-bar loop of the pattern; renderChopAt (chop index, semitones) returns
-// a rendered chop or a buffer without samples.
+// a rendered chop or a buffer without samples. The steps' chops are rendered side by
+// side, so renderChopAt must be safe to call from several threads at once.
 juce::AudioBuffer<float> renderPattern (const Pattern& pattern, double bpm, double sampleRate, int chopCount,
                                         const std::function<juce::AudioBuffer<float> (int, float)>& renderChopAt);
 
-// Beat-synchronous gain ducking, in place.
+// Beat-synchronous gain ducking on the five hits of every bar, in place.
 void applyPump (juce::AudioBuffer<float>& buffer, double bpm, double sampleRate, float amount, float releaseMs);
