@@ -1,0 +1,254 @@
+#include "stretch/StftEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+constexpr double pi = 3.1415926535897932384626433832795;
+
+// Power series of the modified Bessel function of order 0, summed while the
+// terms exceed 1e-4.
+double besselI0 (double x)
+{
+    double sum = 1.0, term = 1.0;
+    for (int k = 1;; ++k)
+    {
+        term *= x * x / (4.0 * k * k);
+        if (! (term > 1e-4))
+            return sum;
+        sum += term;
+    }
+}
+
+// Position of sample k in [-1, 1).
+double taperPosition (std::size_t k, std::size_t n, std::size_t evenOffset)
+{
+    const auto t0 = n % 2 == 1 ? 1 : evenOffset;
+    return static_cast<double> (2 * k + t0) / static_cast<double> (n) - 1.0;
+}
+} // namespace
+
+std::size_t stftFftSize (std::size_t n)
+{
+    const std::size_t q = ((n + 1) / 2 + 1) / 2;
+    std::size_t f = 1;
+    while (f < q && f < 16)
+        f *= 2;
+    while (8 * f < q)
+        f *= 2;
+    std::size_t m = (q + f - 1) / f;
+    if (m == 7)
+        m = 8;
+    return 4 * f * m;
+}
+
+double kaiserBeta (std::size_t frameLength, std::size_t hopLength)
+{
+    const double r = static_cast<double> (frameLength) / static_cast<double> (hopLength);
+    double c = 8.0 / ((r + 3.0) * (r + 3.0)) + r + 0.25 * std::max (0.0, 3.0 - r);
+    c = std::max (2.0, c);
+    return pi * std::sqrt (c * c / 4.0 - 1.0);
+}
+
+void makeKaiserWindow (float* window, std::size_t frameLength, std::size_t hopLength)
+{
+    const double beta = kaiserBeta (frameLength, hopLength);
+    const double scale = 1.0 / besselI0 (beta);
+    for (std::size_t k = 0; k < frameLength; ++k)
+    {
+        const double v = taperPosition (k, frameLength, 0);
+        window[k] = static_cast<float> (besselI0 (beta * std::sqrt (std::max (0.0, 1.0 - v * v))) * scale);
+    }
+}
+
+void makeConfinedGaussianWindow (float* window, std::size_t frameLength, std::size_t interval)
+{
+    const double s = 0.3 / std::sqrt (static_cast<double> (frameLength) / static_cast<double> (interval));
+    const double u = 0.0625 / (s * s);
+    const auto g = [u] (double x) { return std::exp (-u * x * x); };
+    const double e = g (1.0) / (g (3.0) + g (1.0));
+    for (std::size_t k = 0; k < frameLength; ++k)
+    {
+        const double v = taperPosition (k, frameLength, 2);
+        window[k] = static_cast<float> ((g (v) - e * (g (v + 2.0) + g (v - 2.0))) / (1.0 - 2.0 * e * g (2.0)));
+    }
+}
+
+//==============================================================================
+void StftEngine::configure (std::size_t inputChannels, std::size_t outputChannels, std::size_t frame,
+                            std::size_t extraHistory, std::size_t windowInterval, std::size_t fftSizeHint)
+{
+    inChannels = inputChannels;
+    outChannels = outputChannels;
+    frameLength = frame;
+    fftSize = stftFftSize (fftSizeHint != 0 ? fftSizeHint : frameLength);
+    fft.setSize (fftSize);
+    ringLength = frameLength + extraHistory;
+    bins = fftSize / 2;
+    inputRing.assign (ringLength * inChannels, 0.0f);
+    outputRing.assign (frameLength * outChannels, 0.0f);
+    windowSum.assign (frameLength, 0.0f);
+    spectra.assign (std::max (inChannels, outChannels) * bins, {});
+    timeBuffer.assign (std::max (fftSize, frameLength), 0.0f);
+    analysisWindow.assign (frameLength, 0.0f);
+    synthesisWindow.assign (frameLength, 0.0f);
+    setWindow (windowInterval != 0 ? windowInterval : frameLength / 4, TaperKind::confinedGaussian);
+    reset (1.0f);
+}
+
+void StftEngine::setWindow (std::size_t hop, TaperKind taper)
+{
+    hopLength = hop;
+    if (taper == TaperKind::keepShape)
+        return;
+
+    if (taper == TaperKind::kaiser)
+        makeKaiserWindow (synthesisWindow.data(), frameLength, hopLength);
+    else
+        makeConfinedGaussianWindow (synthesisWindow.data(), frameLength, hopLength);
+    analysisPeak = synthesisPeak = frameLength / 2;
+
+    // Every set of samples one hop apart gets a unit sum of squares.
+    for (std::size_t i = 0; i < std::min (hopLength, frameLength); ++i)
+    {
+        double sum = 0.0;
+        for (std::size_t k = i; k < frameLength; k += hopLength)
+            sum += synthesisWindow[k] * synthesisWindow[k];
+        const double gain = 1.0 / std::sqrt (sum);
+        for (std::size_t k = i; k < frameLength; k += hopLength)
+            synthesisWindow[k] = static_cast<float> (synthesisWindow[k] * gain);
+    }
+    analysisWindow = synthesisWindow;
+
+    for (std::size_t i = 0; i < frameLength; ++i)
+    {
+        if (analysisWindow[i] > analysisWindow[analysisPeak])
+            analysisPeak = i;
+        if (synthesisWindow[i] > synthesisWindow[synthesisPeak])
+            synthesisPeak = i;
+    }
+}
+
+void StftEngine::reset (float normaliserScale)
+{
+    inputWritePos = frameLength;
+    outputPos = 0;
+    std::fill (inputRing.begin(), inputRing.end(), 0.0f);
+    std::fill (outputRing.begin(), outputRing.end(), 0.0f);
+    std::fill (spectra.begin(), spectra.end(), std::complex<float> {});
+    std::fill (windowSum.begin(), windowSum.end(), 0.0f);
+
+    // Pre-load what the frames before the first one would have added.
+    addWindowSum();
+    if (windowSumMode != 0)
+        for (auto i = static_cast<std::int64_t> (frameLength) - static_cast<std::int64_t> (hopLength) - 1; i >= 0; --i)
+            windowSum[static_cast<std::size_t> (i)] += windowSum[static_cast<std::size_t> (i) + hopLength];
+    for (auto& slot : windowSum)
+        slot = normaliserScale * slot + 1e-30f;
+    advanceOutput (hopLength);
+}
+
+void StftEngine::pushInput (std::size_t channel, std::size_t offset, std::size_t count, const float* source)
+{
+    float* ring = inputRing.data() + channel * ringLength;
+    auto pos = (inputWritePos + offset) % ringLength;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        ring[pos] = source[i];
+        if (++pos == ringLength)
+            pos = 0;
+    }
+}
+
+void StftEngine::analyse (std::size_t channel, std::size_t offset)
+{
+    const float* ring = inputRing.data() + channel * ringLength;
+    const auto start = (inputWritePos + 2 * ringLength - frameLength - offset) % ringLength;
+    const auto P = analysisPeak;
+    float* time = timeBuffer.data();
+
+    // Frame sample k, windowed, lands at k - P, or negated at fftSize - P + k when
+    // k < P; a frame longer than the transform folds with the same sign rule.
+    std::fill (time, time + fftSize, 0.0f);
+    for (std::size_t k = 0; k < frameLength; ++k)
+    {
+        auto index = start + k;
+        index -= index >= ringLength ? ringLength : 0;
+        const float x = ring[index] * analysisWindow[k];
+        auto target = k + fftSize - P; // k - P, lifted by one transform length
+        float sign = -1.0f;
+        while (target >= fftSize)
+        {
+            target -= fftSize;
+            sign = -sign;
+        }
+        time[target] += sign * x;
+    }
+
+    auto* out = spectrum (channel);
+    for (std::size_t s = 0; s < fft.steps(); ++s)
+        fft.forwardStep (s, time, out);
+}
+
+void StftEngine::synthesise (std::size_t channel)
+{
+    if (channel == 0)
+        addWindowSum();
+
+    float* time = timeBuffer.data();
+    const auto* in = spectrum (channel);
+    for (std::size_t s = 0; s < fft.steps(); ++s)
+        fft.inverseStep (s, in, time);
+
+    float* ring = outputRing.data() + channel * frameLength;
+    const auto Q = synthesisPeak;
+    for (std::size_t k = 0; k < frameLength; ++k)
+    {
+        auto r = outputPos + k;
+        r -= r >= frameLength ? frameLength : 0;
+        ring[r] += synthesisWindow[k] * (k >= Q ? time[k - Q] : -time[fftSize + k - Q]);
+    }
+}
+
+void StftEngine::addWindowSum()
+{
+    const auto n = static_cast<std::int64_t> (frameLength);
+    const auto d = static_cast<std::int64_t> (synthesisPeak) - static_cast<std::int64_t> (analysisPeak);
+    const auto size = static_cast<float> (fftSize);
+    for (auto k = std::max<std::int64_t> (d, 0); k < std::min (n + d, n); ++k)
+    {
+        auto r = outputPos + static_cast<std::size_t> (k);
+        r -= r >= frameLength ? frameLength : 0;
+        const auto ku = static_cast<std::size_t> (k);
+        if (windowSumMode == 2)
+            windowSum[r] += size * analysisWindow[static_cast<std::size_t> (k - d)] * synthesisWindow[ku];
+        else if (windowSumMode == 1)
+            windowSum[r] += size * synthesisWindow[ku];
+        else
+            windowSum[r] += size;
+    }
+}
+
+void StftEngine::pullOutput (std::size_t channel, std::size_t offset, std::size_t count, float* dest) const
+{
+    const float* ring = outputRing.data() + channel * frameLength;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto r = (outputPos + offset + i) % frameLength;
+        dest[i] = ring[r] / windowSum[r];
+    }
+}
+
+void StftEngine::advanceOutput (std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto r = (outputPos + i) % frameLength;
+        for (std::size_t c = 0; c < outChannels; ++c)
+            outputRing[c * frameLength + r] = 0.0f;
+        windowSum[r] = 1e-30f;
+    }
+    outputPos = (outputPos + count) % frameLength;
+}
