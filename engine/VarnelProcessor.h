@@ -97,7 +97,11 @@ public:
     juce::File exportLoopWav();
     juce::File exportGateWav();
     juce::File exportPatternMidi();
-    juce::Array<juce::File> exportAllChops();
+    juce::StringArray exportAllChops(); // full paths of the pads' files, in pad order
+    juce::File createExportFile (const juce::String& folder, const juce::String& baseName, const juce::String& extension);
+    juce::File writeWav (const juce::AudioBuffer<float>& buffer, const juce::String& folder, const juce::String& baseName);
+    juce::File findCachedExport (const ExportCacheEntry& entry, const SharedBuffer& buffer) const;
+    static juce::File exportRoot();
 
     // Writes a property of the saved state; guarded against a concurrent save or restore.
     void setStateProperty (const juce::Identifier& name, const juce::var& value);
