@@ -43,12 +43,63 @@ struct Reader
         return true;
     }
 
-    bool skip (int64_t count)
+    // A type or property name. JUCE decodes it as UTF-8 and treats a name whose first
+    // character decodes to 0 (a stray continuation or overlong lead byte) as missing,
+    // which shifts its reading of the rest: such names are refused.
+    bool readName()
     {
-        if (count < 0 || (uint64_t) count > remaining())
+        const auto* start = data + pos;
+        if (readString() <= 0)
             return false;
-        pos += (size_t) count;
-        return true;
+
+        uint32_t c = start[0];
+        if (c < 0x80)
+            return true;
+
+        uint32_t mask = 0x7f, bit = 0x40;
+        int extra = 0;
+        for (; (c & bit) != 0 && bit > 0x8; bit >>= 1, mask >>= 1)
+            ++extra;
+        c &= mask;
+        for (const auto* next = start + 1; extra-- > 0 && (*next & 0xc0) == 0x80; ++next)
+            c = (c << 6) | (*next & 0x3fu);
+        return c != 0;
+    }
+
+    // One property value as juce::var reads it: a size, then a type byte and its
+    // payload. The payload must fill the size exactly so that this walk and JUCE's
+    // reader stay in step; an array's element count is read from the stream and must
+    // fit too, or JUCE would add elements for billions of rounds.
+    bool readValue (int depth)
+    {
+        int64_t declared = 0;
+        if (! readCompressedInt (declared) || declared < 0 || (uint64_t) declared > remaining())
+            return false;
+        if (declared == 0)
+            return true;
+
+        const auto end = pos + (size_t) declared;
+        const auto fixedSize = [&] (int64_t payload) { pos = end; return declared == 1 + payload; };
+
+        switch (data[pos++])
+        {
+            case 1: return fixedSize (4); // int
+            case 2: case 3: return fixedSize (0); // bools
+            case 4: case 6: return fixedSize (8); // double, int64
+            case 7: // array
+            {
+                int64_t count = 0;
+                if (depth > maxDepth || ! readCount (count, 1))
+                    return false;
+                for (int64_t i = 0; i < count; ++i)
+                    if (! readValue (depth + 1))
+                        return false;
+                return pos == end;
+            }
+            default: // string, binary and unknown types are read or skipped by size
+                pos = end;
+                return true;
+        }
     }
 
     // A count of items that each take at least minBytes must fit in what is left.
@@ -59,7 +110,7 @@ struct Reader
 
     bool readTree (int depth)
     {
-        if (depth > maxDepth || readString() <= 0)
+        if (depth > maxDepth || ! readName())
             return false;
 
         int64_t numProperties = 0;
@@ -68,8 +119,7 @@ struct Reader
 
         for (int64_t i = 0; i < numProperties; ++i)
         {
-            int64_t valueBytes = 0;
-            if (readString() <= 0 || ! readCompressedInt (valueBytes) || ! skip (valueBytes))
+            if (! readName() || ! readValue (depth))
                 return false;
         }
 
