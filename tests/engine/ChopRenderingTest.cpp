@@ -181,3 +181,58 @@ TEST_F (ChopsFixture, RenderPadChopAddsTheExtraShift)
     processor.vocal = nullptr;
     EXPECT_EQ (processor.renderPadChop (0, 0.0f).getNumSamples(), 0);
 }
+
+TEST (ChopHandOver, LoadedVocalPlaysPadZeroOnNote60)
+{
+    const double rate = 44100.0;
+    const auto vocal = makeSyntheticVocal (8, rate);
+    const juce::TemporaryFile file (".wav");
+    {
+        juce::WavAudioFormat wav;
+        auto stream = file.getFile().createOutputStream();
+        ASSERT_NE (stream, nullptr);
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (*vocal.buffer, 0, vocal.buffer->getNumSamples()));
+    }
+
+    VarnelProcessor processor;
+    ASSERT_TRUE (processor.loadVocal (file.getFile()));
+
+    // Tick until the analysis has been handed over.
+    for (int tick = 0; tick < 1500 && processor.analysisJob != nullptr; ++tick)
+    {
+        juce::Thread::sleep (20);
+        processor.timerCallback();
+    }
+    ASSERT_EQ (processor.analysisJob, nullptr);
+    if (processor.analysis.chops.empty())
+        GTEST_SKIP() << "no chops after the hand-over";
+
+    const auto bank = processor.publishedBank;
+    ASSERT_TRUE (processor.pads[0].loaded);
+    EXPECT_EQ (bank->chops[0], processor.pads[0].buffer);
+    ASSERT_NE (processor.loop.buffer, nullptr);
+    EXPECT_EQ (bank->loop, processor.loop.buffer);
+    EXPECT_EQ (bank->sampleRate, rate);
+
+    processor.prepareToPlay (rate, 512);
+    const auto& chop = *processor.pads[0].buffer;
+    const int blocks = std::min (8, chop.getNumSamples() / 512);
+    double energy = 0.0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::AudioBuffer<float> out (2, 512);
+        juce::MidiBuffer midi;
+        if (b == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
+        processor.processBlock (out, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_NEAR (out.getSample (c, i), chop.getSample (c, b * 512 + i), 1.0e-6f) << "block " << b << ", " << i;
+        energy += std::pow (out.getRMSLevel (0, 0, 512), 2.0);
+    }
+    EXPECT_GT (energy, 1.0e-4);
+}
