@@ -1,0 +1,190 @@
+// Loads the built Stabwright.vst3 through JUCE's VST3 hosting, the way a DAW does, and
+// checks what a host sees: the module's classes, buses, parameters, state and audio.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+const juce::File bundle (STABWRIGHT_VST3_BUNDLE);
+
+juce::OwnedArray<juce::PluginDescription> scanBundle()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+    return types;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> createInstance()
+{
+    const auto types = scanBundle();
+    if (types.isEmpty())
+        return nullptr;
+
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], 44100.0, 512, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
+}
+
+// Runs blocks of silence so that parameter changes reach the component, as a host's
+// audio callback delivers them.
+void processBlocks (juce::AudioPluginInstance& instance, int count)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < count; ++i)
+        instance.processBlock (buffer, midi);
+}
+
+class VST3Host : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName() << " is not built";
+        instance = createInstance();
+        ASSERT_NE (instance, nullptr);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+} // namespace
+
+TEST (VST3Module, ScanFindsOneInstrumentWithTheVendorAndVersion)
+{
+    ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName() << " is not built";
+    const auto types = scanBundle();
+    ASSERT_EQ (types.size(), 1);
+
+    const auto& type = *types[0];
+    EXPECT_EQ (type.name, "Stabwright");
+    EXPECT_EQ (type.descriptiveName, "Stabwright");
+    EXPECT_EQ (type.manufacturerName, "Vantrell");
+    EXPECT_EQ (type.version, "1.0.0");
+    EXPECT_EQ (type.category, "Instrument|Sampler");
+    EXPECT_TRUE (type.isInstrument);
+    EXPECT_EQ (type.pluginFormatName, "VST3");
+    EXPECT_EQ (type.numInputChannels, 0);
+    EXPECT_EQ (type.numOutputChannels, 2);
+}
+
+TEST_F (VST3Host, HasOneStereoOutputNamedOutputAndTakesMidi)
+{
+    EXPECT_EQ (instance->getName(), "Stabwright");
+    EXPECT_EQ (instance->getBusCount (true), 0);
+    ASSERT_EQ (instance->getBusCount (false), 1);
+    EXPECT_EQ (instance->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (instance->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 0);
+    EXPECT_TRUE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+    EXPECT_TRUE (instance->hasEditor());
+}
+
+TEST_F (VST3Host, ListsTheTwentyParametersInOrderWithTheirDefaults)
+{
+    struct Expected
+    {
+        const char* name;
+        const char* defaultText;
+    };
+    // Host order; the wrapper appends its own bypass switch after them.
+    const Expected expected[] = {
+        { "Pitch", "5" },          { "Length", "220" },     { "Tight", "0.50" },        { "HPF", "250" },
+        { "Drive", "0.30" },       { "Room", "0.15" },      { "Key", "AUTO" },          { "Scale", "MINOR PENTA" },
+        { "Reverse", "Off" },      { "Pitch Mode", "KEEP TIME" }, { "Pattern", "STUTTER x4" }, { "BPM", "135.0" },
+        { "Sync", "On" },          { "Pump", "0.40" },      { "Gate Source", "VOCAL HOLD" }, { "Gate Attack", "3.0" },
+        { "Gate Release", "45" },  { "Gate Depth", "1.00" }, { "Bright", "0.50" },       { "Master", "0.0" },
+    };
+
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), 21);
+    EXPECT_EQ (parameters[20]->getName (64), "Bypass");
+
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto* parameter = parameters[i];
+        EXPECT_EQ (parameter->getName (64), expected[i].name) << "position " << i + 1;
+        EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 64), expected[i].defaultText) << expected[i].name;
+        EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue()) << expected[i].name;
+    }
+}
+
+TEST_F (VST3Host, StateSavedFromOneInstanceRestoresIntoAnother)
+{
+    instance->prepareToPlay (44100.0, 512);
+    auto* pitch = parameterNamed (*instance, "Pitch");
+    auto* pattern = parameterNamed (*instance, "Pattern");
+    auto* sync = parameterNamed (*instance, "Sync");
+    ASSERT_TRUE (pitch != nullptr && pattern != nullptr && sync != nullptr);
+
+    pitch->setValueNotifyingHost (pitch->getValueForText ("-7"));
+    pattern->setValueNotifyingHost (pattern->getValueForText ("STOP & GO"));
+    sync->setValueNotifyingHost (0.0f);
+    processBlocks (*instance, 2);
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+    instance->releaseResources();
+
+    auto restored = createInstance();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (const auto* name : { "Pitch", "Pattern", "Sync" })
+    {
+        const auto* before = parameterNamed (*instance, name);
+        const auto* after = parameterNamed (*restored, name);
+        ASSERT_NE (after, nullptr) << name;
+        EXPECT_NEAR (after->getValue(), before->getValue(), 1.0e-6f) << name;
+    }
+    EXPECT_EQ (parameterNamed (*restored, "Pitch")->getCurrentValueAsText(), "-7");
+    EXPECT_EQ (parameterNamed (*restored, "Pattern")->getCurrentValueAsText(), "STOP & GO");
+    EXPECT_EQ (parameterNamed (*restored, "Sync")->getCurrentValueAsText(), "Off");
+}
+
+TEST_F (VST3Host, ProcessesBlocksWithPadNotesIntoFiniteStereo)
+{
+    instance->prepareToPlay (44100.0, 512);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 75, (juce::uint8) 127), 100);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 300);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 8; ++block)
+    {
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+        midi.clear();
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << "block " << block;
+    }
+
+    instance->releaseResources();
+}
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    return RUN_ALL_TESTS();
+}
