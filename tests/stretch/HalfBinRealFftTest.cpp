@@ -46,7 +46,7 @@ std::vector<std::size_t> testSizes()
     for (std::size_t size = 2; size <= 40; size += 2)
         sizes.push_back (size);
     for (std::size_t half = 64; half <= 6144; half *= 2)
-        for (std::size_t m : { 1, 3, 5 })
+        for (std::size_t m = 1; m <= 5; m += 2)
             if (half * m <= 6144)
                 sizes.push_back (2 * half * m);
     return sizes;

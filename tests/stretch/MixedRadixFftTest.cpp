@@ -66,10 +66,10 @@ std::vector<std::size_t> sizesUpTo6144()
     for (std::size_t n = 1; n <= 40; ++n)
         sizes.push_back (n);
     for (std::size_t p = 64; p <= 6144; p *= 2)
-        for (std::size_t m : { 1, 3, 5 })
+        for (std::size_t m = 1; m <= 5; m += 2)
             if (p * m <= 6144)
                 sizes.push_back (p * m);
-    for (std::size_t n : { 63, 105, 7 * 128, 9 * 256 })
+    for (const std::size_t n : std::initializer_list<std::size_t> { 63, 105, 7 * 128, 9 * 256 })
         sizes.push_back (n);
     return sizes;
 }
@@ -99,7 +99,7 @@ TEST (MixedRadixFft, MatchesDirectDftInBothDirections)
 
 TEST (MixedRadixFft, InverseOfForwardIsNTimesInput)
 {
-    for (const std::size_t n : { 1, 2, 4096, 2048, 3072, 6144, 5120, 63 })
+    for (const std::size_t n : std::initializer_list<std::size_t> { 1, 2, 4096, 2048, 3072, 6144, 5120, 63 })
     {
         MixedRadixFft fft;
         fft.setSize (n);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cmath>
+#include <complex>
+#include <cstddef>
+
+// Records of the stretcher's spectral work.
+
+// One bin of one channel.
+struct BinState
+{
+    std::complex<float> input;         // new input spectrum value
+    std::complex<float> previousInput; // input value of the analysis one hop earlier
+    std::complex<float> output;        // output value, kept from block to block
+    float energy = 0.0f;               // |input|^2
+};
+
+// One output bin of one channel.
+struct BinPrediction
+{
+    float energy = 0.0f;       // predicted energy
+    std::complex<float> input; // input value read at the bin's source position
+};
+
+// The fractional input bin an output bin reads, the slope of the map there, and
+// the phase one hop adds at the position the bin's nearest peak shift points to.
+struct BinSource
+{
+    float sourceBin = 0.0f;
+    float gain = 1.0f;
+    std::complex<float> hopRotation { 1.0f, 0.0f };
+};
+
+// A spectral peak: its energy-weighted centre and the bin it is moved to.
+struct PeakPair
+{
+    float inputBin = 0.0f;
+    float outputBin = 0.0f;
+};
+
+// e^(2 pi i turns), with the whole turns removed in double before the float
+// cosine and sine.
+inline std::complex<float> rotationByTurns (double turns)
+{
+    const auto angle = static_cast<float> ((turns - std::floor (turns)) * 6.283185307179586476925286766559);
+    return { std::cos (angle), std::sin (angle) };
+}
+
+// Linear interpolation of value(i) at the fractional index x over count entries;
+// indices outside [0, count) contribute 0.
+template <typename Value, typename Read>
+Value interpolateAt (float x, std::size_t count, Read read)
+{
+    const float lower = std::floor (x);
+    const float f = x - lower;
+    // Positions far outside the bins (jittered first blocks) read 0 without
+    // converting an out-of-range float.
+    if (! (lower > -2.0f && lower < static_cast<float> (count)))
+        return Value {};
+    const auto i = static_cast<long> (lower);
+    const auto n = static_cast<long> (count);
+    const Value a = i >= 0 ? read (static_cast<std::size_t> (i)) : Value {};
+    const Value b = i + 1 < n ? read (static_cast<std::size_t> (i + 1)) : Value {};
+    return a + (b - a) * f;
+}

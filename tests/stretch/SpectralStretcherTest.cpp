@@ -1,0 +1,146 @@
+#include "stretch/SpectralStretcher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace
+{
+std::vector<float> run (SpectralStretcher& stretcher, const std::vector<float>& input, std::size_t outputCount)
+{
+    std::vector<float> output (outputCount, -1.0f);
+    const float* in = input.data();
+    float* out = output.data();
+    stretcher.process (&in, static_cast<int> (input.size()), &out, static_cast<int> (outputCount));
+    return output;
+}
+
+std::vector<float> noise (std::size_t count, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+    std::vector<float> x (count);
+    for (auto& v : x)
+        v = dist (rng);
+    return x;
+}
+} // namespace
+
+TEST (SpectralStretcher, FrameSettingsPerSampleRate)
+{
+    struct Case
+    {
+        int frame, hop;
+        std::size_t fftSize;
+    };
+    for (const auto& c : { Case { 5292, 1323, 6144 }, Case { 5760, 1440, 6144 }, Case { 10584, 2646, 12288 }, Case { 11520, 2880, 12288 } })
+    {
+        SpectralStretcher stretcher;
+        stretcher.configure (1, c.frame, c.hop, false);
+        EXPECT_EQ (stretcher.framing().fftSize, c.fftSize) << c.frame;
+        EXPECT_EQ (stretcher.framing().bins, c.fftSize / 2) << c.frame;
+        EXPECT_EQ (stretcher.framing().ringLength, static_cast<std::size_t> (c.frame + c.hop + 1)) << c.frame;
+        EXPECT_EQ (stretcher.latencySamples(), c.frame) << c.frame;
+        stretcher.configure (1, c.frame, c.hop, true);
+        EXPECT_EQ (stretcher.latencySamples(), c.frame + c.hop) << c.frame;
+    }
+}
+
+TEST (SpectralStretcher, HarmonicLimitFollowsTheFactor)
+{
+    SpectralStretcher stretcher;
+    stretcher.configure (1, 5292, 1323, false);
+    EXPECT_FLOAT_EQ (stretcher.harmonicLimitFraction(), 0.5f);
+    stretcher.setTransposition (2.0f, 0.2f);
+    EXPECT_FLOAT_EQ (stretcher.harmonicLimitFraction(), 0.2f / std::sqrt (2.0f));
+    stretcher.setTransposition (2.0f, 0.0f);
+    EXPECT_FLOAT_EQ (stretcher.harmonicLimitFraction(), 1.0f);
+    stretcher.setTransposition (2.0f, -1.0f);
+    EXPECT_FLOAT_EQ (stretcher.harmonicLimitFraction(), 1.0f);
+}
+
+// With a factor of 1 the first block starts at sample 0 and the output is the
+// input delayed by the latency, in one call or in uneven ones.
+TEST (SpectralStretcher, FactorOneIsTheInputDelayed)
+{
+    for (const bool chunked : { false, true })
+    {
+        SpectralStretcher stretcher;
+        stretcher.configure (1, 5292, 1323, false);
+        const int latency = stretcher.latencySamples();
+        const auto x = noise (20000, 4);
+        std::vector<float> input (x);
+        input.resize (x.size() + static_cast<std::size_t> (latency), 0.0f);
+
+        std::vector<float> output;
+        if (chunked)
+        {
+            // Calls of 1323 samples keep the block grid and the input positions.
+            for (std::size_t start = 0; start < input.size(); start += 1323)
+            {
+                const std::vector<float> piece (input.begin() + static_cast<long> (start),
+                                                input.begin() + static_cast<long> (std::min (start + 1323, input.size())));
+                const auto out = run (stretcher, piece, piece.size());
+                output.insert (output.end(), out.begin(), out.end());
+            }
+        }
+        else
+        {
+            output = run (stretcher, input, input.size());
+        }
+
+        float worst = 0.0f;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            worst = std::max (worst, std::abs (output[i + static_cast<std::size_t> (latency)] - x[i]));
+        EXPECT_LT (worst, 5e-6f) << (chunked ? "chunked" : "one call");
+    }
+}
+
+// A fresh stretcher processes its first silent call; once 2 frames of silence have
+// passed it bypasses, copying (and repeating) the input.
+TEST (SpectralStretcher, SilenceBypassCopiesTheInput)
+{
+    SpectralStretcher stretcher;
+    stretcher.configure (1, 400, 100, false);
+    stretcher.setTransposition (1.5f, 0.0f);
+
+    const std::vector<float> zeros (800, 0.0f);
+    const auto first = run (stretcher, zeros, zeros.size());
+    EXPECT_TRUE (std::all_of (first.begin(), first.end(), [] (float v) { return v == 0.0f; }));
+
+    std::vector<float> faint (50);
+    for (std::size_t i = 0; i < faint.size(); ++i)
+        faint[i] = 1e-10f * static_cast<float> (i);
+    const auto bypassed = run (stretcher, faint, 120);
+    for (std::size_t i = 0; i < bypassed.size(); ++i)
+        ASSERT_EQ (bypassed[i], faint[i % faint.size()]) << "sample " << i;
+
+    const auto empty = run (stretcher, {}, 10);
+    EXPECT_TRUE (std::all_of (empty.begin(), empty.end(), [] (float v) { return v == 0.0f; }));
+
+    // Sound after the bypass is processed again.
+    const auto tone = noise (2000, 6);
+    const auto resumed = run (stretcher, tone, tone.size());
+    EXPECT_TRUE (std::any_of (resumed.begin(), resumed.end(), [] (float v) { return std::abs (v) > 0.01f; }));
+}
+
+// Twice the input per output keeps the pitch of a steady tone (a time squeeze).
+TEST (SpectralStretcher, UnequalCountsStretchTime)
+{
+    SpectralStretcher stretcher;
+    stretcher.configure (1, 5292, 1323, false);
+    const double rate = 44100.0, frequency = 441.0;
+    std::vector<float> input (88200);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.5f * static_cast<float> (std::sin (6.283185307179586 * frequency * static_cast<double> (i) / rate));
+    const auto output = run (stretcher, input, 44100);
+
+    // Zero crossings over the settled middle give the frequency.
+    int crossings = 0;
+    for (std::size_t i = 11025; i < 33075; ++i)
+        if (output[i - 1] < 0.0f && output[i] >= 0.0f)
+            ++crossings;
+    EXPECT_NEAR (crossings, 220, 2);
+}
