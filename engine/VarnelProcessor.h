@@ -156,7 +156,13 @@ private:
     float parameterValue (const juce::String& id) const;
     void startPadVoice (int pad, float velocity);
     void renderVoices (int from, int to);
-    void renderPreview (Voice& voice, bool report);
+    void renderPreview (Voice& voice, int from, int to, bool report);
+    void switchPreview (int mode, const SharedBuffer& source);
+
+    // Audio thread only: the block being processed, set for its duration.
+    float* blockOutput[2] = { nullptr, nullptr };
+    const Bank* blockBank = nullptr;
+    double blockRatio = 1.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnelProcessor)
 };

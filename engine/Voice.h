@@ -13,7 +13,14 @@ struct Voice
     float gainStep = 0.0f;
     bool active = false;
 
+    // Ramps the gain to 0 over the given number of output samples.
     void startFadeOut (int samples);
+
+    // Adds output samples [from, to) into the two channels, reading the buffer at
+    // position × ratio with linear interpolation. A wrapping voice restarts at the
+    // buffer's beginning; any other voice ends at the buffer's last sample. Either
+    // ends when a fade-out completes, and an ended voice lets go of its buffer.
+    void mixInto (float* const* output, int from, int to, double ratio, bool wraps);
 };
 
 // One pad start queued by the editor for the audio thread.
