@@ -22,26 +22,27 @@ juce::Image snapshot (juce::Component& c)
     return drawn (c.getWidth(), c.getHeight(), [&] (juce::Graphics& g) { c.paintEntireComponent (g, false); });
 }
 
-// The most opaque pixel of an area: on a clear background, text shows its own colour there.
-juce::Colour strongestInk (const juce::Image& image, juce::Rectangle<int> area)
+// The pixel of an area that scores highest on `measure`.
+juce::Colour mostOf (const juce::Image& image, juce::Rectangle<int> area, const std::function<float (juce::Colour)>& measure)
 {
-    juce::Colour best = juce::Colours::transparentBlack;
+    auto best = image.getPixelAt (area.getX(), area.getY());
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            if (image.getPixelAt (x, y).getAlpha() > best.getAlpha())
+            if (measure (image.getPixelAt (x, y)) > measure (best))
                 best = image.getPixelAt (x, y);
     return best;
 }
 
-// The brightest pixel of an area: light text over an opaque fill shows its colour there.
+// On a clear background, text shows its own colour where it is most opaque.
+juce::Colour strongestInk (const juce::Image& image, juce::Rectangle<int> area)
+{
+    return mostOf (image, area, [] (juce::Colour c) { return c.getFloatAlpha(); });
+}
+
+// Light text over an opaque fill shows its colour where the area is brightest.
 juce::Colour brightestInk (const juce::Image& image, juce::Rectangle<int> area)
 {
-    juce::Colour best = juce::Colours::transparentBlack;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (image.getPixelAt (x, y).getBrightness() > best.getBrightness())
-                best = image.getPixelAt (x, y);
-    return best;
+    return mostOf (image, area, [] (juce::Colour c) { return c.getBrightness(); });
 }
 
 // Controls read their colours through their own look-and-feel.
@@ -114,11 +115,7 @@ TEST_F (LookAndFeelTest, ToggledButtonDrawsPinkWithDarkTextWhateverItsColour)
     EXPECT_TRUE (pixelIs (image, 30, 1, Palette::pink.overlaidWith (Palette::pinkDark.withAlpha (0.5f))));
 
     // The darkest pixel of the text area is the well colour of the text.
-    juce::Colour darkest = Palette::pink;
-    for (int y = 4; y < 20; ++y)
-        for (int x = 4; x < 56; ++x)
-            if (image.getPixelAt (x, y).getBrightness() < darkest.getBrightness())
-                darkest = image.getPixelAt (x, y);
+    const auto darkest = mostOf (image, { 4, 4, 52, 16 }, [] (juce::Colour c) { return -c.getBrightness(); });
     EXPECT_TRUE (sameRgb (darkest, Palette::well, 8)) << darkest.toDisplayString (true);
 }
 
