@@ -2,10 +2,13 @@
 #include "engine/StateValidation.h"
 #include "engine/VarnelProcessor.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Identifier gateStepsProperty ("gateSteps");
 const juce::Identifier vocalPathProperty ("vocalPath");
+const juce::Identifier valueProperty ("value");
 } // namespace
 
 void VarnelProcessor::parameterChanged (const juce::String& parameterID, float newValue)
@@ -53,9 +56,15 @@ void VarnelProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (sizeInBytes <= 0 || ! isWellFormedValueTree (data, (size_t) sizeInBytes, "VARNEL"))
         return;
 
-    const auto tree = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
+    auto tree = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
     if (! tree.isValid() || tree.getType() != parameters.state.getType())
         return;
+
+    // A stored value that is not a finite number (a corrupt project) would pass the
+    // parameters' range clamp as NaN; without it the parameter takes its default.
+    for (auto child : tree)
+        if (child.hasProperty (valueProperty) && ! std::isfinite ((double) child[valueProperty]))
+            child.removeProperty (valueProperty, nullptr);
 
     {
         const juce::ScopedLock lock (stateLock);

@@ -5,6 +5,8 @@
 #include "StateBytes.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -342,4 +344,38 @@ TEST (ProcessorState, AStateWithoutAVocalPathLoadsNothing)
 
     EXPECT_EQ (processor.vocal, vocal);
     EXPECT_TRUE (processor.errorText.isEmpty());
+}
+
+TEST (ProcessorState, AStoredValueThatIsNotAFiniteNumberRestoresTheDefault)
+{
+    // A NaN tempo would reach the loop render as a NaN length.
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const juce::String& id;
+        double stored;
+        float expected;
+    };
+    const Case cases[] = {
+        { ParamIDs::bpm, nan, 135.0f },
+        { ParamIDs::master, nan, 0.0f },
+        { ParamIDs::pitch, inf, 5.0f },
+        { ParamIDs::length, -inf, 220.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        VarnelProcessor processor;
+        setPlainValue (processor, c.id, plainValue (processor, c.id) + 2.0f);
+        auto tree = savedTree (processor);
+        tree.getChildWithProperty ("id", c.id).setProperty ("value", c.stored, nullptr);
+        tree.getChildWithProperty ("id", ParamIDs::drive).setProperty ("value", 0.75, nullptr);
+
+        restoreState (processor, writeTreeBytes (tree));
+
+        EXPECT_FLOAT_EQ (plainValue (processor, c.id), c.expected) << c.id;
+        EXPECT_FLOAT_EQ (plainValue (processor, ParamIDs::drive), 0.75f) << c.id; // the rest still restores
+        EXPECT_FLOAT_EQ (processor.masterGain.load(), juce::Decibels::decibelsToGain (plainValue (processor, ParamIDs::master)));
+    }
 }
