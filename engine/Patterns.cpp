@@ -2,20 +2,27 @@
 
 void addBarHits (double barOffset, int chopOffset, float semitones, double lengthBeats, std::vector<PatternStep>& steps)
 {
-    for (double beat : { 0.0, 1.0, 2.0, 2.75, 3.5 })
+    for (double beat : barHitBeats)
         steps.push_back ({ barOffset + beat, chopOffset, semitones, lengthBeats, 1.0f });
 }
 
 namespace
 {
-const double barBeats[] = { 0.0, 1.0, 2.0, 2.75, 3.5 };
+// Chop offset, shift and velocity of one hit of the five-hit bar.
+struct BarHit
+{
+    int chopOffset;
+    float semitones;
+    float velocity;
+};
 
-// The ten beats of two plain bars, each with its own shift.
-std::vector<PatternStep> twoBarsWithShifts (const float (&semitones)[10])
+// Two five-hit bars (hits 0-4 in the first, 5-9 in the second) at natural length.
+std::vector<PatternStep> twoBars (const BarHit (&hits)[10])
 {
     std::vector<PatternStep> steps;
     for (int hit = 0; hit < 10; ++hit)
-        steps.push_back ({ (hit / 5) * 4.0 + barBeats[hit % 5], 0, semitones[hit], 0.0, 1.0f });
+        steps.push_back ({ (hit / 5) * 4.0 + barHitBeats[hit % 5], hits[hit].chopOffset, hits[hit].semitones, 0.0,
+                           hits[hit].velocity });
     return steps;
 }
 
@@ -36,34 +43,6 @@ std::vector<PatternStep> stutter (int hits)
         steps.push_back ({ 4.0 + length * k, 0, 0.0f, length, hits == 8 && k % 2 == 1 ? 0.8f : 1.0f });
     for (double beat : { 6.0, 6.75, 7.5 })
         steps.push_back ({ beat, 0, 0.0f, 0.0, 1.0f });
-    return steps;
-}
-
-std::vector<PatternStep> fifthUp()
-{
-    std::vector<PatternStep> steps;
-    for (double b : { 0.0, 4.0 })
-    {
-        steps.push_back ({ b, 0, 0.0f, 0.0, 1.0f });
-        steps.push_back ({ b + 1.0, 1, 0.0f, 0.0, 0.9f });
-        steps.push_back ({ b + 2.0, 0, 0.0f, 0.0, 1.0f });
-        steps.push_back ({ b + 2.75, 1, 7.0f, 0.0, 0.9f });
-        steps.push_back ({ b + 3.5, 1, 7.0f, 0.0, 0.9f });
-    }
-    return steps;
-}
-
-std::vector<PatternStep> callAndResponse()
-{
-    std::vector<PatternStep> steps;
-    for (double b : { 0.0, 4.0 })
-    {
-        steps.push_back ({ b, 0, 0.0f, 0.0, 1.0f });
-        steps.push_back ({ b + 1.0, 0, 0.0f, 0.0, 1.0f });
-        steps.push_back ({ b + 2.0, 1, 0.0f, 0.0, 1.0f });
-        steps.push_back ({ b + 2.75, 2, 0.0f, 0.0, 0.9f });
-        steps.push_back ({ b + 3.5, 1, 0.0f, 0.0, 0.9f });
-    }
     return steps;
 }
 
@@ -98,10 +77,14 @@ std::vector<Pattern> makePatterns()
         { "BOUNCE", 2, bounce() },
         { "STUTTER x4", 2, stutter (4) },
         { "STUTTER x8", 2, stutter (8) },
-        { "FOURTH UP", 2, twoBarsWithShifts ({ 0, 5, 0, 5, 0, 5, 0, 5, 0, 5 }) },
-        { "FIFTH UP", 2, fifthUp() },
-        { "PENTA WALK", 2, twoBarsWithShifts ({ 0, 3, 5, 7, 5, 3, 0, -2, 0, 3 }) },
-        { "CALL & RESPONSE", 2, callAndResponse() },
+        { "FOURTH UP", 2, twoBars ({ { 0, 0, 1 }, { 0, 5, 1 }, { 0, 0, 1 }, { 0, 5, 1 }, { 0, 0, 1 },
+                                     { 0, 5, 1 }, { 0, 0, 1 }, { 0, 5, 1 }, { 0, 0, 1 }, { 0, 5, 1 } }) },
+        { "FIFTH UP", 2, twoBars ({ { 0, 0, 1 }, { 1, 0, 0.9f }, { 0, 0, 1 }, { 1, 7, 0.9f }, { 1, 7, 0.9f },
+                                    { 0, 0, 1 }, { 1, 0, 0.9f }, { 0, 0, 1 }, { 1, 7, 0.9f }, { 1, 7, 0.9f } }) },
+        { "PENTA WALK", 2, twoBars ({ { 0, 0, 1 }, { 0, 3, 1 }, { 0, 5, 1 }, { 0, 7, 1 }, { 0, 5, 1 },
+                                      { 0, 3, 1 }, { 0, 0, 1 }, { 0, -2, 1 }, { 0, 0, 1 }, { 0, 3, 1 } }) },
+        { "CALL & RESPONSE", 2, twoBars ({ { 0, 0, 1 }, { 0, 0, 1 }, { 1, 0, 1 }, { 2, 0, 0.9f }, { 1, 0, 0.9f },
+                                           { 0, 0, 1 }, { 0, 0, 1 }, { 1, 0, 1 }, { 2, 0, 0.9f }, { 1, 0, 0.9f } }) },
         { "TRIPLET ROLL", 2, tripletRoll() },
         { "STOP & GO", 2, stopAndGo() },
     };

@@ -21,6 +21,9 @@ struct Pattern
     std::vector<PatternStep> steps;
 };
 
+// Beats of the five-hit bar every pattern and the pump are built on.
+inline constexpr double barHitBeats[] = { 0.0, 1.0, 2.0, 2.75, 3.5 };
+
 // Appends the five-hit bar: beats barOffset + 0, 1, 2, 2.75 and 3.5 at velocity 1.
 void addBarHits (double barOffset, int chopOffset, float semitones, double lengthBeats, std::vector<PatternStep>& steps);
 

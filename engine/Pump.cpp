@@ -17,7 +17,7 @@ void applyPump (juce::AudioBuffer<float>& buffer, double bpm, double sampleRate,
     // Trigger points on the five hits of every bar, ascending.
     std::vector<int> triggers;
     for (int bar = 0; bar * 4 * samplesPerBeat < n; ++bar)
-        for (double beat : { 0.0, 1.0, 2.0, 2.75, 3.5 })
+        for (double beat : barHitBeats)
             triggers.push_back ((int) ((4 * bar + beat) * samplesPerBeat));
 
     float envelope = 0.0f;

@@ -1,3 +1,5 @@
+#include "BufferChecks.h"
+
 #include "engine/RenderChain.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +9,6 @@
 namespace
 {
 const float minusOneDecibel = 0.891251f;
-
-float absolutePeak (const juce::AudioBuffer<float>& buffer)
-{
-    float peak = 0.0f;
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            peak = std::max (peak, std::abs (buffer.getSample (c, i)));
-    return peak;
-}
 } // namespace
 
 TEST (ApplyFades, RampsAreCappedAtHalfAndEndsAreExact)

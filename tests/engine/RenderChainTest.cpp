@@ -1,3 +1,5 @@
+#include "BufferChecks.h"
+
 #include "engine/PitchShift.h"
 #include "engine/RenderChain.h"
 
@@ -42,15 +44,6 @@ ChopInfo chopOf (int start, int end, float midiNote = -1.0f)
     chop.end = end;
     chop.midiNote = midiNote;
     return chop;
-}
-
-float absolutePeak (const juce::AudioBuffer<float>& buffer)
-{
-    float peak = 0.0f;
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            peak = std::max (peak, std::abs (buffer.getSample (c, i)));
-    return peak;
 }
 
 // Frequency from interpolated upward zero crossings over the middle half of channel 0.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BufferChecks.h"
+
 #include "engine/VarnelProcessor.h"
 
 #include <cmath>
@@ -58,23 +60,4 @@ inline void installVocal (VarnelProcessor& processor, const SyntheticVocal& voca
     processor.vocal = vocal.buffer;
     processor.vocalRate = rate;
     processor.analysis.chops = vocal.chops;
-}
-
-inline float absolutePeak (const juce::AudioBuffer<float>& buffer)
-{
-    float peak = 0.0f;
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            peak = std::max (peak, std::abs (buffer.getSample (c, i)));
-    return peak;
-}
-
-inline bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (! std::equal (a.getReadPointer (c), a.getReadPointer (c) + a.getNumSamples(), b.getReadPointer (c)))
-            return false;
-    return true;
 }
