@@ -3,7 +3,8 @@
 #include "engine/VarnelProcessor.h"
 
 // The background analysis of one vocal. It keeps its own reference to the vocal and
-// hands its result over through two flags that the processor's timer polls.
+// hands its result over through two flags that the processor's timer polls: `done`
+// is stored before `finished`, and `result` is read only once `finished` is seen.
 struct VarnelProcessor::AnalysisJob : public juce::Thread
 {
     AnalysisJob (SharedBuffer vocalToAnalyse, double sampleRate);
@@ -15,5 +16,5 @@ struct VarnelProcessor::AnalysisJob : public juce::Thread
     double vocalRate;
     AnalysisResult result;
     std::atomic<bool> done { false };     // result is complete and not cancelled
-    std::atomic<bool> finished { false }; // run has returned
+    std::atomic<bool> finished { false }; // run has returned, or the thread never started
 };
