@@ -2,6 +2,16 @@
 
 #include <cmath>
 
+// The butterfly loops read and write disjoint rows of the same arrays; tell the
+// compiler the iterations are independent so that it vectorises them.
+#if defined(__clang__)
+#define STRETCH_INDEPENDENT_ITERATIONS _Pragma ("clang loop vectorize(assume_safety)")
+#elif defined(__GNUC__)
+#define STRETCH_INDEPENDENT_ITERATIONS _Pragma ("GCC ivdep")
+#else
+#define STRETCH_INDEPENDENT_ITERATIONS
+#endif
+
 namespace
 {
 constexpr double twoPi = 6.283185307179586476925286766559;
@@ -136,6 +146,7 @@ void PowerOfTwoFft::pass (std::size_t n, std::size_t s, const float* inRe, const
         const float* __restrict xi = inIm;
         float* __restrict yr = outRe;
         float* __restrict yi = outIm;
+        STRETCH_INDEPENDENT_ITERATIONS
         for (std::size_t j = 0; j < s; ++j)
         {
             const float ar = xr[j], ai = xi[j], br = xr[j + s], bi = xi[j + s];
@@ -170,6 +181,7 @@ void PowerOfTwoFft::combine4 (std::size_t n, std::size_t s, const float* srcRe, 
     if (s == 1)
     {
         // The top level: the butterflies run across k, reading the inputs four apart.
+        STRETCH_INDEPENDENT_ITERATIONS
         for (std::size_t k = 0; k < q; ++k)
         {
             float y1r, y1i, y2r, y2i, y3r, y3i;
@@ -190,6 +202,7 @@ void PowerOfTwoFft::combine4 (std::size_t n, std::size_t s, const float* srcRe, 
         float* __restrict o0r = yr + k * s;
         float* __restrict o0i = yi + k * s;
         const auto qs = q * s;
+        STRETCH_INDEPENDENT_ITERATIONS
         for (std::size_t j = 0; j < s; ++j)
         {
             float y1r, y1i, y2r, y2i, y3r, y3i;
@@ -344,6 +357,7 @@ void MixedRadixFft::finish3Blocks (float* outRe, float* outIm)
     float* __restrict i1 = outIm + P;
     float* __restrict r2 = outRe + 2 * P;
     float* __restrict i2 = outIm + 2 * P;
+    STRETCH_INDEPENDENT_ITERATIONS
     for (std::size_t i = 0; i < P; ++i)
     {
         const float x0r = r0[i], x0i = i0[i], x1r = r1[i], x1i = i1[i], x2r = r2[i], x2i = i2[i];
@@ -376,6 +390,7 @@ void MixedRadixFft::finish5Blocks (float* outRe, float* outIm)
     float* __restrict i3 = outIm + 3 * P;
     float* __restrict r4 = outRe + 4 * P;
     float* __restrict i4 = outIm + 4 * P;
+    STRETCH_INDEPENDENT_ITERATIONS
     for (std::size_t i = 0; i < P; ++i)
     {
         const float x0r = r0[i], x0i = i0[i];
