@@ -39,17 +39,25 @@ juce::MemoryBlock stateWithProperty (VarnelProcessor& processor, const juce::Ide
     return writeTreeBytes (tree);
 }
 
-// A folder of its own with files that exist but hold no audio, so a load of them
-// fails with an error text naming the file.
-struct UnreadableFiles
+// A folder of its own holding a short readable vocal and files that exist but hold no
+// audio, so a load of them fails with an error text naming the file.
+struct VocalFiles
 {
-    UnreadableFiles()
+    VocalFiles()
     {
         folder.createDirectory();
         for (const auto* name : { "a.wav", "b.wav" })
             folder.getChildFile (name).replaceWithText ("not audio\n");
+
+        juce::AudioBuffer<float> voice (1, 22050);
+        juce::Random random (3);
+        for (int i = 0; i < voice.getNumSamples(); ++i)
+            voice.setSample (0, i, (random.nextFloat() - 0.5f) * 0.5f);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            new juce::FileOutputStream (folder.getChildFile ("voice.wav")), 44100.0, 1, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (voice, 0, voice.getNumSamples());
     }
-    ~UnreadableFiles() { folder.deleteRecursively(); }
+    ~VocalFiles() { folder.deleteRecursively(); }
 
     juce::String path (const char* name) const { return folder.getChildFile (name).getFullPathName(); }
 
@@ -286,7 +294,7 @@ TEST (ProcessorState, EveryTruncationOfARealStateIsRefused)
 
 TEST (ProcessorState, ARestoredVocalLoadsLaterOnTheMessageThreadAndOnlyTheLastOne)
 {
-    UnreadableFiles files;
+    VocalFiles files;
     VarnelProcessor processor;
 
     restoreState (processor, stateWithProperty (processor, "vocalPath", files.path ("a.wav")));
@@ -303,7 +311,7 @@ TEST (ProcessorState, ARestoredVocalLoadsLaterOnTheMessageThreadAndOnlyTheLastOn
 
 TEST (ProcessorState, AVocalPathThatCannotBeLoadedIsKeptForTheNextSave)
 {
-    UnreadableFiles files;
+    VocalFiles files;
     struct Case
     {
         const char* what;
@@ -333,17 +341,46 @@ TEST (ProcessorState, AVocalPathThatCannotBeLoadedIsKeptForTheNextSave)
     previousDirectory.setAsCurrentWorkingDirectory();
 }
 
-TEST (ProcessorState, AStateWithoutAVocalPathLoadsNothing)
+TEST (ProcessorState, ARestoredReadableVocalLoadsOnTheMessageThreadAfterTheRestore)
 {
+    VocalFiles files;
     VarnelProcessor processor;
-    giveShortVocal (processor);
-    const auto vocal = processor.vocal;
 
-    restoreState (processor, stateWithProperty (processor, "vocalPath", ""));
+    restoreState (processor, stateWithProperty (processor, "vocalPath", files.path ("voice.wav")));
+    EXPECT_EQ (processor.vocal, nullptr);
+
     processor.handleUpdateNowIfNeeded();
+    ASSERT_NE (processor.vocal, nullptr) << processor.errorText;
+    EXPECT_EQ (processor.vocal->getNumSamples(), 22050);
+    EXPECT_EQ (processor.vocalName, "voice");
+    EXPECT_EQ (savedTree (processor)["vocalPath"].toString(), files.path ("voice.wav"));
+}
 
-    EXPECT_EQ (processor.vocal, vocal);
-    EXPECT_TRUE (processor.errorText.isEmpty());
+TEST (ProcessorState, ARestoredVocalStillPendingIsDroppedWithTheProcessor)
+{
+    VocalFiles files;
+    {
+        VarnelProcessor processor;
+        restoreState (processor, stateWithProperty (processor, "vocalPath", files.path ("voice.wav")));
+    }
+    // A load or a tick reaching the deleted processor would touch freed memory here.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+}
+
+TEST (ProcessorState, AStateWithoutAVocalPathKeepsTheLoadedVocal)
+{
+    for (const auto& stored : { juce::var(), juce::var ("") })
+    {
+        VarnelProcessor processor;
+        giveShortVocal (processor);
+        const auto vocal = processor.vocal;
+
+        restoreState (processor, stateWithProperty (processor, "vocalPath", stored));
+        processor.handleUpdateNowIfNeeded();
+
+        EXPECT_EQ (processor.vocal, vocal);
+        EXPECT_TRUE (processor.errorText.isEmpty());
+    }
 }
 
 TEST (ProcessorState, AStoredValueThatIsNotAFiniteNumberRestoresTheDefault)
