@@ -81,7 +81,7 @@ void prepareSoundingBlock (VarnelProcessor& processor, juce::MidiBuffer& midi, i
 
 struct Figures
 {
-    double mean, median, p99, worst; // fractions of the block's duration
+    double best, mean, median, p99, worst; // fractions of the block's duration
 };
 
 template <typename Prepare>
@@ -112,7 +112,7 @@ Figures measure (double bankRate, Prepare prepare)
     double total = 0.0;
     for (double s : seconds)
         total += s;
-    return { total / (double) seconds.size() / blockSeconds, seconds[seconds.size() / 2] / blockSeconds,
+    return { seconds.front() / blockSeconds, total / (double) seconds.size() / blockSeconds, seconds[seconds.size() / 2] / blockSeconds,
              seconds[seconds.size() * 99 / 100] / blockSeconds, seconds.back() / blockSeconds };
 }
 } // namespace
@@ -123,7 +123,7 @@ int main()
 
     std::printf ("processBlock, %d samples at %.0f Hz (block = %.2f ms), %d blocks; cost in %% of the block\n\n",
                  blockSize, deviceRate, 1000.0 * blockSize / deviceRate, timedBlocks);
-    std::printf ("%-46s %-10s %8s %8s %8s %8s\n", "case", "bank rate", "mean", "median", "p99", "worst");
+    std::printf ("%-46s %-10s %8s %8s %8s %8s %8s\n", "case", "bank rate", "best", "mean", "median", "p99", "worst");
 
     struct Case
     {
@@ -136,7 +136,7 @@ int main()
         for (double bankRate : { 44100.0, 48000.0 })
         {
             const auto f = measure (bankRate, c.prepare);
-            std::printf ("%-46s %-10.0f %7.3f%% %7.3f%% %7.3f%% %7.3f%%\n", c.name, bankRate, 100.0 * f.mean,
+            std::printf ("%-46s %-10.0f %7.3f%% %7.3f%% %7.3f%% %7.3f%% %7.3f%%\n", c.name, bankRate, 100.0 * f.best, 100.0 * f.mean,
                          100.0 * f.median, 100.0 * f.p99, 100.0 * f.worst);
         }
     }

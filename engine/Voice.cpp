@@ -25,10 +25,14 @@ void Voice::mixInto (float* const* output, int from, int to, double ratio, bool 
     }
 
     // Both output channels run the same steps, so they share one pass; a one-channel
-    // buffer plays on both sides.
+    // buffer plays on both sides. The fields are copied to locals: the output stores
+    // could otherwise alias them and force a reload on every sample.
     const float* left = buffer->getReadPointer (0);
     const float* right = buffer->getReadPointer (std::min (1, buffer->getNumChannels() - 1));
+    float* outLeft = output[0];
+    float* outRight = output[1];
     const int last = count - 1;
+    const float level = velocity, target = targetGain, step = gainStep;
     int p = position;
     float g = gain;
     bool reachedEnd = true;
@@ -50,11 +54,10 @@ void Voice::mixInto (float* const* output, int from, int to, double ratio, bool 
             k = 0;
         }
 
-        if (g != targetGain)
+        if (g != target)
         {
-            g = g < targetGain ? std::min (g + gainStep, targetGain)
-                               : std::max (g - gainStep, targetGain);
-            if (targetGain == 0.0f && g <= 0.0f)
+            g = g < target ? std::min (g + step, target) : std::max (g - step, target);
+            if (target == 0.0f && g <= 0.0f)
             {
                 reachedEnd = false;
                 break;
@@ -62,8 +65,8 @@ void Voice::mixInto (float* const* output, int from, int to, double ratio, bool 
         }
 
         const float f = (float) (x - (double) k);
-        output[0][i] += (left[k] + f * (left[k + 1] - left[k])) * velocity * g;
-        output[1][i] += (right[k] + f * (right[k + 1] - right[k])) * velocity * g;
+        outLeft[i] += (left[k] + f * (left[k + 1] - left[k])) * level * g;
+        outRight[i] += (right[k] + f * (right[k + 1] - right[k])) * level * g;
         ++p;
     }
 
