@@ -1,6 +1,7 @@
 // Times the gate rebuild for each source and the longest loop export.
 #include "engine/Gate.h"
 #include "engine/ParamIDs.h"
+#include "engine/PitchShift.h"
 #include "engine/VarnelProcessor.h"
 
 #include <algorithm>
@@ -85,6 +86,23 @@ int main()
                 std::printf ("rebuildGate %-22s %10.2f %10.2f\n", name.toRawUTF8(), t.median, t.worst);
             }
     }
+
+    // The stretch engine's share: the shift each KEEP TIME source makes (VOCAL HOLD's
+    // segment of the clearest chop; WHOLE VOCAL's 8 beats, also in VARISPEED).
+    const auto* samples = processor.vocal->getReadPointer (0);
+    const auto& clearest = processor.analysis.chops.back();
+    const int segment = clearest.end - (int) (0.01 * 44100.0) - (clearest.start + (int) (0.03 * 44100.0));
+    for (float bpm : { 100.0f, 170.0f })
+    {
+        const int start = processor.analysis.candidates.front().start;
+        const int count = std::min ((int) (44100.0 * 480.0 / bpm), processor.vocal->getNumSamples() - start);
+        const auto t = timeRuns (15, [&] (int) { pitchShiftKeepLength (samples + start, count, 44100.0, 5.0f); });
+        const auto name = "of which shift " + juce::String (count) + " samples";
+        std::printf ("%-34s %10.2f %10.2f\n", name.toRawUTF8(), t.median, t.worst);
+    }
+    const auto hold = timeRuns (15, [&] (int) { pitchShiftKeepLength (samples + clearest.start, segment, 44100.0, 5.0f); });
+    std::printf ("%-34s %10.2f %10.2f\n", ("of which shift " + juce::String (segment) + " samples").toRawUTF8(), hold.median,
+                 hold.worst);
 
     // The longest loop: 8 beats at 40 BPM, 12 s at 96 kHz, written to a scratch Documents folder.
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("stabwright-bench", "");

@@ -12,8 +12,10 @@ bool finishExportFile (std::unique_ptr<juce::FileOutputStream> stream, const juc
     if (stream == nullptr)
         return false;
 
-    stream->flush();
-    const bool flushed = stream->getStatus().wasOk();
-    stream.reset(); // closes the file
-    return flushed && file.getSize() == expectedSize;
+    // A seek writes out the buffered bytes as flush() would, without its fsync; a failed
+    // write shows in the status, a short one in the size of the closed file.
+    stream->setPosition (expectedSize);
+    const bool written = stream->getStatus().wasOk();
+    stream.reset(); // writes whatever is still buffered and closes the file
+    return written && file.getSize() == expectedSize;
 }

@@ -24,7 +24,7 @@ private:
     juce::int64& furthest;
 };
 
-// Flushes and closes the stream; true only when no write failed and the file on disk
+// Writes out and closes the stream; true only when no write failed and the file on disk
 // has exactly expectedSize bytes. JUCE ignores the errors of its last buffered writes,
 // so a full disk would otherwise pass as a truncated file.
 bool finishExportFile (std::unique_ptr<juce::FileOutputStream> stream, const juce::File& file, juce::int64 expectedSize);
