@@ -34,13 +34,14 @@ std::vector<PatternStep> bounce()
     return steps;
 }
 
-std::vector<PatternStep> stutter (int hits)
+// The first bar, then `hits` even repeats over beats 4 to 6 and three closing hits.
+std::vector<PatternStep> stutter (int hits, float offbeatVelocity)
 {
     std::vector<PatternStep> steps;
     addBarHits (0.0, 0, 0.0f, 0.0, steps);
     const double length = 2.0 / hits;
     for (int k = 0; k < hits; ++k)
-        steps.push_back ({ 4.0 + length * k, 0, 0.0f, length, hits == 8 && k % 2 == 1 ? 0.8f : 1.0f });
+        steps.push_back ({ 4.0 + length * k, 0, 0.0f, length, k % 2 == 1 ? offbeatVelocity : 1.0f });
     for (double beat : { 6.0, 6.75, 7.5 })
         steps.push_back ({ beat, 0, 0.0f, 0.0, 1.0f });
     return steps;
@@ -75,8 +76,8 @@ std::vector<Pattern> makePatterns()
 {
     return {
         { "BOUNCE", 2, bounce() },
-        { "STUTTER x4", 2, stutter (4) },
-        { "STUTTER x8", 2, stutter (8) },
+        { "STUTTER x4", 2, stutter (4, 1.0f) },
+        { "STUTTER x8", 2, stutter (8, 0.8f) },
         { "FOURTH UP", 2, twoBars ({ { 0, 0, 1 }, { 0, 5, 1 }, { 0, 0, 1 }, { 0, 5, 1 }, { 0, 0, 1 },
                                      { 0, 5, 1 }, { 0, 0, 1 }, { 0, 5, 1 }, { 0, 0, 1 }, { 0, 5, 1 } }) },
         { "FIFTH UP", 2, twoBars ({ { 0, 0, 1 }, { 1, 0, 0.9f }, { 0, 0, 1 }, { 1, 7, 0.9f }, { 1, 7, 0.9f },
