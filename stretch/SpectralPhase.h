@@ -47,19 +47,20 @@ inline std::complex<float> rotationByTurns (double turns)
 }
 
 // Linear interpolation of value(i) at the fractional index x over count entries;
-// indices outside [0, count) contribute 0.
+// indices outside [0, count) contribute 0, so positions at or below -1 and at or
+// above count (and NaN) read 0.
 template <typename Value, typename Read>
-Value interpolateAt (float x, std::size_t count, Read read)
+inline Value interpolateAt (float x, std::size_t count, Read read)
 {
-    const float lower = std::floor (x);
-    const float f = x - lower;
-    // Positions far outside the bins (jittered first blocks) read 0 without
-    // converting an out-of-range float.
-    if (! (lower > -2.0f && lower < static_cast<float> (count)))
+    // The range test comes first, so far-off positions (jittered first blocks)
+    // are never converted to an integer.
+    if (! (x > -1.0f && x < static_cast<float> (count)))
         return Value {};
-    const auto i = static_cast<long> (lower);
-    const auto n = static_cast<long> (count);
+    auto i = static_cast<long> (x); // truncation; one less for negative fractions
+    if (x < static_cast<float> (i))
+        --i;
+    const float f = x - static_cast<float> (i);
     const Value a = i >= 0 ? read (static_cast<std::size_t> (i)) : Value {};
-    const Value b = i + 1 < n ? read (static_cast<std::size_t> (i + 1)) : Value {};
+    const Value b = static_cast<std::size_t> (i + 1) < count ? read (static_cast<std::size_t> (i + 1)) : Value {};
     return a + (b - a) * f;
 }
