@@ -18,14 +18,13 @@ public:
         return *this;
     }
 
-    bool operator[] (size_t step) const { return ((bits.load() >> step) & 1u) != 0; }
+    bool operator[] (size_t step) const { return (((unsigned) bits.load() >> step) & 1u) != 0; }
 
     std::array<bool, 16> toArray() const
     {
         std::array<bool, 16> steps {};
-        const auto current = bits.load();
         for (size_t i = 0; i < 16; ++i)
-            steps[i] = ((current >> i) & 1u) != 0;
+            steps[i] = (*this)[i];
         return steps;
     }
 
