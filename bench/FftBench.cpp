@@ -94,7 +94,7 @@ int main()
     std::printf ("Complex FFT, single precision, ns per transform (best of 7 rounds of 400)\n\n");
     std::printf ("| N | direction | MixedRadixFft | FFTW 3 split | KissFFT | ours / FFTW | ours / KissFFT |\n");
     std::printf ("|---|---|---|---|---|---|---|\n");
-    for (const std::size_t n : { 2048, 3072, 4096, 5120, 6144 })
+    for (const std::size_t n : std::initializer_list<std::size_t> { 2048, 3072, 4096, 5120, 6144 })
         for (const bool inverse : { false, true })
         {
             const auto row = measure (n, inverse);
