@@ -49,6 +49,52 @@ void processBlocks (juce::AudioPluginInstance& instance, int count)
         instance.processBlock (buffer, midi);
 }
 
+juce::MemoryBlock writeTree (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    tree.writeToStream (out);
+    out.flush();
+    return block;
+}
+
+// A state saved by the host. The host keeps the component's bytes (the plug-in's own
+// state tree, then the wrapper's data) in base64 inside its XML.
+struct HostState
+{
+    explicit HostState (const juce::MemoryBlock& saved)
+        : xml (juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize()))
+    {
+        if (auto* component = componentElement())
+            componentBytes.fromBase64Encoding (component->getAllSubText());
+    }
+
+    juce::XmlElement* componentElement() const { return xml != nullptr ? xml->getChildByName ("IComponent") : nullptr; }
+
+    juce::ValueTree pluginTree() const
+    {
+        return juce::ValueTree::readFromData (componentBytes.getData(), componentBytes.getSize());
+    }
+
+    // The same state with the plug-in's tree replaced, the wrapper's data kept.
+    juce::MemoryBlock withPluginTree (const juce::ValueTree& tree) const
+    {
+        const auto oldSize = writeTree (pluginTree()).getSize();
+        auto bytes = writeTree (tree);
+        bytes.append (componentBytes.begin() + oldSize, componentBytes.getSize() - oldSize);
+
+        auto* component = componentElement();
+        component->deleteAllTextElements();
+        component->addTextElement (bytes.toBase64Encoding());
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        return result;
+    }
+
+    std::unique_ptr<juce::XmlElement> xml;
+    juce::MemoryBlock componentBytes;
+};
+
 class VST3Host : public ::testing::Test
 {
 protected:
@@ -81,6 +127,17 @@ TEST (VST3Module, ScanFindsOneInstrumentWithTheVendorAndVersion)
     EXPECT_EQ (type.numOutputChannels, 2);
 }
 
+TEST (VST3Module, ExportsTheModuleEntryPoints)
+{
+    // Linux modules have ModuleEntry and ModuleExit where Windows ones have InitDll and ExitDll.
+    const auto binaries = bundle.getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "Stabwright.so");
+    ASSERT_EQ (binaries.size(), 1);
+    juce::DynamicLibrary module;
+    ASSERT_TRUE (module.open (binaries[0].getFullPathName()));
+    for (const auto* name : { "GetPluginFactory", "ModuleEntry", "ModuleExit" })
+        EXPECT_NE (module.getFunction (name), nullptr) << name;
+}
+
 TEST_F (VST3Host, HasOneStereoOutputNamedOutputAndTakesMidi)
 {
     EXPECT_EQ (instance->getName(), "Stabwright");
@@ -93,6 +150,10 @@ TEST_F (VST3Host, HasOneStereoOutputNamedOutputAndTakesMidi)
     EXPECT_FALSE (instance->producesMidi());
     EXPECT_EQ (instance->getLatencySamples(), 0);
     EXPECT_TRUE (instance->hasEditor());
+
+    instance->prepareToPlay (48000.0, 256);
+    EXPECT_NEAR (instance->getTailLengthSeconds(), 0.5, 1.0e-4);
+    instance->releaseResources();
 }
 
 TEST_F (VST3Host, ListsTheTwentyParametersInOrderWithTheirDefaults)
@@ -180,6 +241,52 @@ TEST_F (VST3Host, ProcessesBlocksWithPadNotesIntoFiniteStereo)
     }
 
     instance->releaseResources();
+}
+
+TEST_F (VST3Host, AReopenedProjectReloadsItsVocalAndPlaysAPad)
+{
+    const juce::File voice (STABWRIGHT_FIXTURES_DIR "/speech-female.wav");
+    if (! voice.existsAsFile())
+        GTEST_SKIP() << "no voice recordings in " << STABWRIGHT_FIXTURES_DIR;
+
+    // A project saved after dropping the vocal holds its path in the plug-in's tree.
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+    const HostState state (saved);
+    ASSERT_EQ (state.pluginTree().getType().toString(), "VARNEL");
+    auto tree = state.pluginTree();
+    tree.setProperty ("vocalPath", voice.getFullPathName(), nullptr);
+    const auto project = state.withPluginTree (tree);
+
+    auto reopened = createInstance();
+    ASSERT_NE (reopened, nullptr);
+    reopened->prepareToPlay (44100.0, 512);
+    reopened->setStateInformation (project.getData(), (int) project.getSize());
+
+    // The plug-in reads and analyses the vocal on its own threads: play pad 0 now and
+    // then until it sounds.
+    juce::AudioBuffer<float> buffer (2, 512);
+    float peak = 0.0f;
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (peak < 0.01f && juce::Time::getMillisecondCounter() < deadline)
+    {
+        juce::Thread::sleep (50);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
+        for (int block = 0; block < 4; ++block)
+        {
+            buffer.clear();
+            reopened->processBlock (buffer, midi);
+            midi.clear();
+            peak = std::max (peak, buffer.getMagnitude (0, 0, buffer.getNumSamples()));
+        }
+    }
+    EXPECT_GE (peak, 0.01f);
+
+    juce::MemoryBlock resaved;
+    reopened->getStateInformation (resaved);
+    EXPECT_EQ (HostState (resaved).pluginTree()["vocalPath"].toString(), voice.getFullPathName());
+    reopened->releaseResources();
 }
 
 int main (int argc, char** argv)
