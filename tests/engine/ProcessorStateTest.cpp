@@ -1,6 +1,7 @@
 #include "engine/Gate.h"
 #include "engine/ParamIDs.h"
 #include "engine/VarnelProcessor.h"
+#include "AudioFileFixtures.h"
 #include "ProcessorTestSupport.h"
 #include "StateBytes.h"
 
@@ -39,30 +40,23 @@ juce::MemoryBlock stateWithProperty (VarnelProcessor& processor, const juce::Ide
     return writeTreeBytes (tree);
 }
 
-// A folder of its own holding a short readable vocal and files that exist but hold no
+// A scratch folder holding a short readable vocal and files that exist but hold no
 // audio, so a load of them fails with an error text naming the file.
-struct VocalFiles
+struct VocalFiles : ScratchFolder
 {
     VocalFiles()
     {
-        folder.createDirectory();
         for (const auto* name : { "a.wav", "b.wav" })
-            folder.getChildFile (name).replaceWithText ("not audio\n");
+            file (name).replaceWithText ("not audio\n");
 
         juce::AudioBuffer<float> voice (1, 22050);
         juce::Random random (3);
         for (int i = 0; i < voice.getNumSamples(); ++i)
             voice.setSample (0, i, (random.nextFloat() - 0.5f) * 0.5f);
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-            new juce::FileOutputStream (folder.getChildFile ("voice.wav")), 44100.0, 1, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (voice, 0, voice.getNumSamples());
+        writeAudioFile (file ("voice.wav"), voice, 44100.0);
     }
-    ~VocalFiles() { folder.deleteRecursively(); }
 
-    juce::String path (const char* name) const { return folder.getChildFile (name).getFullPathName(); }
-
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("stabwright-state-test", "") };
+    juce::String path (const char* name) const { return file (name).getFullPathName(); }
 };
 } // namespace
 
