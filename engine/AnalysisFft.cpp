@@ -1,7 +1,73 @@
 #include "engine/AnalysisFft.h"
 
+#include "engine/VectorClones.h"
+
 #include <cmath>
-#include <utility>
+
+namespace
+{
+// Bit-reversal order and the twiddles of every stage for one length. The twiddles
+// advance by multiplication (not by a fresh cosine), so a table holds exactly the
+// values a stage-by-stage recurrence produces; stage `half` starts at index half - 1.
+struct FftTables
+{
+    size_t size = 0;
+    std::vector<size_t> reversed;
+    std::vector<float> twiddleRe, twiddleIm;
+
+    void prepare (size_t n)
+    {
+        if (size == n)
+            return;
+
+        size = n;
+        reversed.assign (n, 0);
+        for (size_t i = 1, j = 0; i < n; ++i)
+        {
+            auto bit = n >> 1;
+            for (; (j & bit) != 0; bit >>= 1)
+                j ^= bit;
+            j ^= bit;
+            reversed[i] = j;
+        }
+
+        twiddleRe.assign (n, 0.0f);
+        twiddleIm.assign (n, 0.0f);
+        for (size_t half = 1; half < n; half <<= 1)
+        {
+            const float theta = -2.0f * 3.14159265358979f / (float) (2 * half);
+            const float stepRe = std::cos (theta), stepIm = std::sin (theta);
+            float wRe = 1.0f, wIm = 0.0f;
+            for (size_t k = 0; k < half; ++k)
+            {
+                twiddleRe[half - 1 + k] = wRe;
+                twiddleIm[half - 1 + k] = wIm;
+                const float nextRe = wRe * stepRe - wIm * stepIm;
+                wIm = wRe * stepIm + wIm * stepRe;
+                wRe = nextRe;
+            }
+        }
+    }
+};
+
+// One block of a stage. Real and imaginary parts are worked out by hand on split
+// arrays that do not overlap: GCC turns a complex<float> multiply into a slow
+// library call, and this form vectorises.
+STABWRIGHT_VECTOR_CLONES void butterflies (float* __restrict loRe, float* __restrict loIm, float* __restrict hiRe, float* __restrict hiIm,
+                  const float* __restrict tRe, const float* __restrict tIm, size_t half)
+{
+    for (size_t k = 0; k < half; ++k)
+    {
+        const float vRe = hiRe[k] * tRe[k] - hiIm[k] * tIm[k];
+        const float vIm = hiRe[k] * tIm[k] + hiIm[k] * tRe[k];
+        const float uRe = loRe[k], uIm = loIm[k];
+        loRe[k] = uRe + vRe;
+        loIm[k] = uIm + vIm;
+        hiRe[k] = uRe - vRe;
+        hiIm[k] = uIm - vIm;
+    }
+}
+}
 
 void fftRadix2 (std::vector<std::complex<float>>& data)
 {
@@ -9,55 +75,28 @@ void fftRadix2 (std::vector<std::complex<float>>& data)
     if (n < 2)
         return;
 
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        auto bit = n >> 1;
-        for (; (j & bit) != 0; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
+    // Each analysis thread keeps its own tables and split real/imaginary scratch.
+    thread_local FftTables tables;
+    thread_local std::vector<float> re, im;
+    tables.prepare (n);
+    re.resize (n);
+    im.resize (n);
 
-        if (i < j)
-            std::swap (data[i], data[j]);
+    for (size_t i = 0; i < n; ++i)
+    {
+        re[tables.reversed[i]] = data[i].real();
+        im[tables.reversed[i]] = data[i].imag();
     }
 
-    // Real and imaginary parts are worked out by hand: GCC turns a complex<float>
-    // multiply into a slow library call.
-    auto* a = reinterpret_cast<float*> (data.data());
-    std::vector<float> twiddles (n); // interleaved re/im of one stage's twiddles
-
-    for (size_t len = 2; len <= n; len <<= 1)
+    for (size_t half = 1; half < n; half <<= 1)
     {
-        const auto half = len / 2;
-        const float theta = -2.0f * 3.14159265358979f / (float) len;
-        const float stepRe = std::cos (theta), stepIm = std::sin (theta);
-
-        // The twiddle advances by multiplication, as the same sequence for every block.
-        float wRe = 1.0f, wIm = 0.0f;
-        for (size_t k = 0; k < half; ++k)
-        {
-            twiddles[2 * k] = wRe;
-            twiddles[2 * k + 1] = wIm;
-            const float nextRe = wRe * stepRe - wIm * stepIm;
-            wIm = wRe * stepIm + wIm * stepRe;
-            wRe = nextRe;
-        }
-
-        for (size_t start = 0; start < n; start += len)
-        {
-            auto* lo = a + 2 * start;
-            auto* hi = a + 2 * (start + half);
-
-            for (size_t k = 0; k < half; ++k)
-            {
-                const float tRe = twiddles[2 * k], tIm = twiddles[2 * k + 1];
-                const float vRe = hi[2 * k] * tRe - hi[2 * k + 1] * tIm;
-                const float vIm = hi[2 * k] * tIm + hi[2 * k + 1] * tRe;
-                const float uRe = lo[2 * k], uIm = lo[2 * k + 1];
-                lo[2 * k] = uRe + vRe;
-                lo[2 * k + 1] = uIm + vIm;
-                hi[2 * k] = uRe - vRe;
-                hi[2 * k + 1] = uIm - vIm;
-            }
-        }
+        const float* tRe = tables.twiddleRe.data() + half - 1;
+        const float* tIm = tables.twiddleIm.data() + half - 1;
+        for (size_t start = 0; start < n; start += 2 * half)
+            butterflies (re.data() + start, im.data() + start, re.data() + start + half, im.data() + start + half,
+                         tRe, tIm, half);
     }
+
+    for (size_t i = 0; i < n; ++i)
+        data[i] = { re[i], im[i] };
 }

@@ -1,5 +1,7 @@
 #include "engine/ChopMeasurement.h"
 
+#include "engine/VectorClones.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -12,22 +14,19 @@ constexpr int maxPitchWindow = 2048;
 constexpr float pitchedCorrelation = 0.3f;
 constexpr float firstPeakFraction = 0.85f;
 
-// Sum of a[i] * b[i]: products in float, sums in double, over four accumulators so
-// the loop stays tight.
-double lagProduct (const float* a, const float* b, int count)
+// Sum of a[i] * b[i]: products in float, sums in double, over eight partial sums so
+// the loop vectorises and is not held up by the latency of each addition.
+STABWRIGHT_VECTOR_CLONES double lagProduct (const float* a, const float* b, int count)
 {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    constexpr int lanes = 8;
+    double sums[lanes] {};
     int i = 0;
-    for (; i + 4 <= count; i += 4)
-    {
-        s0 += (double) (a[i] * b[i]);
-        s1 += (double) (a[i + 1] * b[i + 1]);
-        s2 += (double) (a[i + 2] * b[i + 2]);
-        s3 += (double) (a[i + 3] * b[i + 3]);
-    }
+    for (; i + lanes <= count; i += lanes)
+        for (int lane = 0; lane < lanes; ++lane)
+            sums[lane] += (double) (a[i + lane] * b[i + lane]);
     for (; i < count; ++i)
-        s0 += (double) (a[i] * b[i]);
-    return (s0 + s1) + (s2 + s3);
+        sums[0] += (double) (a[i] * b[i]);
+    return ((sums[0] + sums[1]) + (sums[2] + sums[3])) + ((sums[4] + sums[5]) + (sums[6] + sums[7]));
 }
 
 float pitchToMidi (float hz)

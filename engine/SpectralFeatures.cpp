@@ -19,6 +19,20 @@ std::vector<float> periodicHann (int size)
         window[(size_t) i] = 0.5f - 0.5f * std::cos (2.0f * 3.14159265358979f * (float) i / (float) size);
     return window;
 }
+
+// Windows one frame into the spectrum's real parts and returns the windowed energy.
+// Four partial sums keep the accumulation in registers.
+double windowFrame (const float* frame, const std::vector<float>& window, std::vector<std::complex<float>>& out)
+{
+    double sums[4] {};
+    for (size_t i = 0; i < window.size(); ++i)
+    {
+        const float windowed = frame[i] * window[i];
+        out[i] = { windowed, 0.0f };
+        sums[i % 4] += (double) (windowed * windowed);
+    }
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
 }
 
 SpectralFeatures computeSpectralFeatures (const float* x, int n, double sampleRate, const CancelCallback& cancel)
@@ -36,33 +50,35 @@ SpectralFeatures computeSpectralFeatures (const float* x, int n, double sampleRa
     std::vector<float> previous ((size_t) lastBin + 1, 0.0f);
     std::vector<std::complex<float>> spectrum ((size_t) size);
 
+    std::vector<float> magnitude ((size_t) lastBin + 1), level ((size_t) lastBin + 1);
+
     for (int j = 0; j < frames; ++j)
     {
         if (j % cancelEveryFrames == 0 && cancel && cancel())
             return {};
 
-        const float* frame = x + (size_t) j * (size_t) hop;
-        double energy = 0.0;
-        for (int i = 0; i < size; ++i)
-        {
-            const float windowed = frame[i] * window[(size_t) i];
-            spectrum[(size_t) i] = { windowed, 0.0f };
-            energy += (double) (windowed * windowed);
-        }
-
+        const double energy = windowFrame (x + (size_t) j * (size_t) hop, window, spectrum);
         fftRadix2 (spectrum);
+
+        // hypot of two floats, as the C library computes it: the root in double.
+        for (int k = firstBin; k <= lastBin; ++k)
+        {
+            const double re = spectrum[(size_t) k].real(), im = spectrum[(size_t) k].imag();
+            magnitude[(size_t) k] = (float) std::sqrt (re * re + im * im) / (float) size;
+        }
+        for (int k = firstBin; k <= lastBin; ++k)
+            level[(size_t) k] = std::log1p (20.0f * magnitude[(size_t) k]);
 
         double flux = 0.0, weighted = 0.0, total = 0.0;
         for (int k = firstBin; k <= lastBin; ++k)
         {
-            const float magnitude = std::hypot (spectrum[(size_t) k].real(), spectrum[(size_t) k].imag()) / (float) size;
-            const float level = std::log1p (20.0f * magnitude);
-            if (level - previous[(size_t) k] > 0.0f)
-                flux += (double) (level - previous[(size_t) k]);
-            previous[(size_t) k] = level;
-            weighted += k * binHz * magnitude;
-            total += magnitude;
+            const float rise = level[(size_t) k] - previous[(size_t) k];
+            if (rise > 0.0f)
+                flux += (double) rise;
+            weighted += k * binHz * magnitude[(size_t) k];
+            total += magnitude[(size_t) k];
         }
+        std::copy (level.begin() + firstBin, level.end(), previous.begin() + firstBin);
 
         features.flux[(size_t) j] = (float) flux;
         features.rms[(size_t) j] = (float) std::sqrt (energy / windowEnergy);
