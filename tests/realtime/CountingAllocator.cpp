@@ -35,7 +35,7 @@ ArmedScope::ArmedScope() { armed = true; }
 ArmedScope::~ArmedScope() { armed = false; }
 } // namespace CountingAllocator
 
-#if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__)
+#if COUNTING_ALLOCATOR_SEES_MALLOC
 // The C allocation functions, forwarded to glibc's own entry points.
 extern "C"
 {
@@ -96,7 +96,7 @@ void* rawAllocateAligned (std::size_t alignment, std::size_t size) { return __li
 void rawFree (void* p) { __libc_free (p); }
 } // namespace
 #else
-// Under a sanitizer, which owns malloc, only the C++ allocation functions are counted.
+// Only the C++ allocation functions are counted.
 namespace
 {
 void* rawAllocate (std::size_t size) { return std::malloc (size); }

@@ -2,7 +2,14 @@
 
 // Counts heap allocations and frees made on threads that armed the counter. The test
 // binary replaces the global operator new and delete and, with glibc, malloc and its
-// relatives (JUCE's HeapBlock allocates through malloc).
+// relatives (JUCE's HeapBlock allocates through malloc), except under a sanitizer,
+// which owns malloc itself.
+#if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+ #define COUNTING_ALLOCATOR_SEES_MALLOC 1
+#else
+ #define COUNTING_ALLOCATOR_SEES_MALLOC 0
+#endif
+
 namespace CountingAllocator
 {
 struct Counts

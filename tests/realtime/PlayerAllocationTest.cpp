@@ -115,7 +115,7 @@ TEST (CountingAllocatorTest, CountsNewMallocAndSysExOnlyWhenArmed)
         count();
     }
     const auto armedCounts = CountingAllocator::counts();
-#if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__)
+#if COUNTING_ALLOCATOR_SEES_MALLOC
     EXPECT_EQ (armedCounts.allocations - unarmed.allocations, 3); // new, malloc, the SysEx copy
     EXPECT_EQ (armedCounts.frees - unarmed.frees, 3);
 #else
