@@ -76,8 +76,8 @@ struct HostState
         return juce::ValueTree::readFromData (componentBytes.getData(), componentBytes.getSize());
     }
 
-    // The same state with the plug-in's tree replaced, the wrapper's data kept.
-    juce::MemoryBlock withPluginTree (const juce::ValueTree& tree) const
+    // The state with the plug-in's tree replaced, the wrapper's data kept.
+    juce::MemoryBlock withPluginTree (const juce::ValueTree& tree)
     {
         const auto oldSize = writeTree (pluginTree()).getSize();
         auto bytes = writeTree (tree);
@@ -252,7 +252,7 @@ TEST_F (VST3Host, AReopenedProjectReloadsItsVocalAndPlaysAPad)
     // A project saved after dropping the vocal holds its path in the plug-in's tree.
     juce::MemoryBlock saved;
     instance->getStateInformation (saved);
-    const HostState state (saved);
+    HostState state (saved);
     ASSERT_EQ (state.pluginTree().getType().toString(), "VARNEL");
     auto tree = state.pluginTree();
     tree.setProperty ("vocalPath", voice.getFullPathName(), nullptr);
