@@ -53,7 +53,7 @@ struct FftTables
 // One block of a stage. Real and imaginary parts are worked out by hand on split
 // arrays that do not overlap: GCC turns a complex<float> multiply into a slow
 // library call, and this form vectorises.
-STABWRIGHT_VECTOR_CLONES void butterflies (float* __restrict loRe, float* __restrict loIm, float* __restrict hiRe, float* __restrict hiIm,
+inline void butterflies (float* __restrict loRe, float* __restrict loIm, float* __restrict hiRe, float* __restrict hiIm,
                   const float* __restrict tRe, const float* __restrict tIm, size_t half)
 {
     for (size_t k = 0; k < half; ++k)
@@ -66,6 +66,13 @@ STABWRIGHT_VECTOR_CLONES void butterflies (float* __restrict loRe, float* __rest
         hiRe[k] = uRe - vRe;
         hiIm[k] = uIm - vIm;
     }
+}
+
+// Every block of one stage from the second on.
+STABWRIGHT_VECTOR_CLONES void stage (float* re, float* im, const float* tRe, const float* tIm, size_t n, size_t half)
+{
+    for (size_t start = 0; start < n; start += 2 * half)
+        butterflies (re + start, im + start, re + start + half, im + start + half, tRe, tIm, half);
 }
 }
 
@@ -82,20 +89,21 @@ void fftRadix2 (std::vector<std::complex<float>>& data)
     re.resize (n);
     im.resize (n);
 
-    for (size_t i = 0; i < n; ++i)
+    // Bit reversal fused with the first stage, whose twiddle is 1: the pair that lands
+    // at 2b and 2b + 1 comes from i = reversed (2b) and i + n / 2.
+    const auto halfSize = n / 2;
+    for (size_t b = 0; b < halfSize; ++b)
     {
-        re[tables.reversed[i]] = data[i].real();
-        im[tables.reversed[i]] = data[i].imag();
+        const auto i = tables.reversed[2 * b];
+        const auto u = data[i], v = data[i + halfSize];
+        re[2 * b] = u.real() + v.real();
+        im[2 * b] = u.imag() + v.imag();
+        re[2 * b + 1] = u.real() - v.real();
+        im[2 * b + 1] = u.imag() - v.imag();
     }
 
-    for (size_t half = 1; half < n; half <<= 1)
-    {
-        const float* tRe = tables.twiddleRe.data() + half - 1;
-        const float* tIm = tables.twiddleIm.data() + half - 1;
-        for (size_t start = 0; start < n; start += 2 * half)
-            butterflies (re.data() + start, im.data() + start, re.data() + start + half, im.data() + start + half,
-                         tRe, tIm, half);
-    }
+    for (size_t half = 2; half < n; half <<= 1)
+        stage (re.data(), im.data(), tables.twiddleRe.data() + half - 1, tables.twiddleIm.data() + half - 1, n, half);
 
     for (size_t i = 0; i < n; ++i)
         data[i] = { re[i], im[i] };

@@ -14,11 +14,11 @@ constexpr int maxPitchWindow = 2048;
 constexpr float pitchedCorrelation = 0.3f;
 constexpr float firstPeakFraction = 0.85f;
 
-// Sum of a[i] * b[i]: products in float, sums in double, over eight partial sums so
+// Sum of a[i] * b[i]: products in float, sums in double, over sixteen partial sums so
 // the loop vectorises and is not held up by the latency of each addition.
 STABWRIGHT_VECTOR_CLONES double lagProduct (const float* a, const float* b, int count)
 {
-    constexpr int lanes = 8;
+    constexpr int lanes = 16;
     double sums[lanes] {};
     int i = 0;
     for (; i + lanes <= count; i += lanes)
@@ -26,7 +26,10 @@ STABWRIGHT_VECTOR_CLONES double lagProduct (const float* a, const float* b, int 
             sums[lane] += (double) (a[i + lane] * b[i + lane]);
     for (; i < count; ++i)
         sums[0] += (double) (a[i] * b[i]);
-    return ((sums[0] + sums[1]) + (sums[2] + sums[3])) + ((sums[4] + sums[5]) + (sums[6] + sums[7]));
+    double total = 0.0;
+    for (const double sum : sums)
+        total += sum;
+    return total;
 }
 
 float pitchToMidi (float hz)

@@ -21,17 +21,24 @@ std::vector<float> periodicHann (int size)
 }
 
 // Windows one frame into the spectrum's real parts and returns the windowed energy.
-// Four partial sums keep the accumulation in registers.
+// Four partial sums keep the accumulation in registers; the frame size is a multiple of 4.
 double windowFrame (const float* frame, const std::vector<float>& window, std::vector<std::complex<float>>& out)
 {
-    double sums[4] {};
-    for (size_t i = 0; i < window.size(); ++i)
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    const auto square = [&] (size_t i)
     {
         const float windowed = frame[i] * window[i];
         out[i] = { windowed, 0.0f };
-        sums[i % 4] += (double) (windowed * windowed);
+        return (double) (windowed * windowed);
+    };
+    for (size_t i = 0; i + 4 <= window.size(); i += 4)
+    {
+        s0 += square (i);
+        s1 += square (i + 1);
+        s2 += square (i + 2);
+        s3 += square (i + 3);
     }
-    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    return (s0 + s1) + (s2 + s3);
 }
 }
 
@@ -46,7 +53,9 @@ SpectralFeatures computeSpectralFeatures (const float* x, int n, double sampleRa
 
     const auto window = periodicHann (size);
     const int firstBin = (int) std::min (153600.0 / sampleRate, lastBin + 1.0); // the bin of 150 Hz, rounded down
-    const double binHz = sampleRate / size;
+    std::vector<double> binHz ((size_t) lastBin + 1);
+    for (int k = 0; k <= lastBin; ++k)
+        binHz[(size_t) k] = k * (sampleRate / size);
     std::vector<float> previous ((size_t) lastBin + 1, 0.0f);
     std::vector<std::complex<float>> spectrum ((size_t) size);
 
@@ -72,10 +81,8 @@ SpectralFeatures computeSpectralFeatures (const float* x, int n, double sampleRa
         double flux = 0.0, weighted = 0.0, total = 0.0;
         for (int k = firstBin; k <= lastBin; ++k)
         {
-            const float rise = level[(size_t) k] - previous[(size_t) k];
-            if (rise > 0.0f)
-                flux += (double) rise;
-            weighted += k * binHz * magnitude[(size_t) k];
+            flux += (double) std::max (level[(size_t) k] - previous[(size_t) k], 0.0f); // rises only
+            weighted += binHz[(size_t) k] * magnitude[(size_t) k];
             total += magnitude[(size_t) k];
         }
         std::copy (level.begin() + firstBin, level.end(), previous.begin() + firstBin);
