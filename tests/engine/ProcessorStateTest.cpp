@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -409,4 +410,32 @@ TEST (ProcessorState, AStoredValueThatIsNotAFiniteNumberRestoresTheDefault)
         EXPECT_FLOAT_EQ (plainValue (processor, ParamIDs::drive), 0.75f) << c.id; // the rest still restores
         EXPECT_FLOAT_EQ (processor.masterGain.load(), juce::Decibels::decibelsToGain (plainValue (processor, ParamIDs::master)));
     }
+}
+
+TEST (ProcessorState, HostThreadSavesAndRestoresWhileTheMessageThreadWritesProperties)
+{
+    VarnelProcessor processor;
+    processor.applyGatePreset (1);
+    const auto saved = saveState (processor);
+
+    std::atomic<bool> allParsed { true };
+    std::thread host ([&] {
+        for (int i = 0; i < 300; ++i)
+        {
+            const auto tree = savedTree (processor);
+            if (tree.getType().toString() != "VARNEL" || tree.getNumChildren() != 20)
+                allParsed = false;
+            restoreState (processor, saved);
+        }
+    });
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        processor.applyGatePreset (i % 5);
+        processor.setStateProperty ("vocalPath", juce::String ("/nowhere/take ") + juce::String (i) + ".wav");
+    }
+    host.join();
+
+    EXPECT_TRUE (allParsed.load());
+    EXPECT_EQ (savedTree (processor).getNumChildren(), 20);
 }
