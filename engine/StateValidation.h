@@ -3,6 +3,7 @@
 #include <cstddef>
 
 // True when the bytes are one complete binary value tree of the given type whose
-// every count and length fits inside the data. JUCE's reader trusts those counts, so
-// unchecked bytes could make it loop for minutes or ask for gigabytes.
+// every count and length fits inside the data, and which JUCE's reader reads along
+// the same fields. That reader trusts the counts, so unchecked bytes could make it
+// loop for minutes, ask for gigabytes or recurse off the stack.
 bool isWellFormedValueTree (const void* data, size_t size, const char* expectedType);
