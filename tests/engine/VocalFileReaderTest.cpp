@@ -58,6 +58,7 @@ struct HalfReadableFormat : juce::AudioFormat
     bool canDoStereo() override { return false; }
     bool canDoMono() override { return true; }
     juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool) override { return new Reader (in); }
+    using juce::AudioFormat::createWriterFor;
     juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
                                               const juce::StringPairArray&, int) override { return nullptr; }
 };
