@@ -1,6 +1,5 @@
 #include "BufferChecks.h"
 
-#include "engine/PitchShift.h"
 #include "engine/RenderChain.h"
 
 #include <gtest/gtest.h>
@@ -171,14 +170,6 @@ TEST (RenderChop, ShiftedChopSoundsOnTheSnappedNote)
         settings.scale = minorPentatonic;
         settings.lengthMs = 500.0f;
         settings.keepLength = keepLength;
-
-        if (keepLength)
-        {
-            const auto* input = vocal.getReadPointer (0, chop.start);
-            const auto shifted = pitchShiftKeepLength (input, 4096, rate, 5.7f);
-            if (std::equal (shifted.begin(), shifted.end(), input))
-                GTEST_SKIP() << "the length-keeping pitch shift still copies its input";
-        }
 
         const auto out = renderChop (vocal, rate, chop, settings, 0.0f);
         const double cents = 1200.0 * std::log2 (measuredHz (out, rate) / noteToHz (63.0));
