@@ -1,6 +1,7 @@
 #include "engine/AnalysisJob.h"
 #include "engine/ParamIDs.h"
 #include "engine/VarnelProcessor.h"
+#include "AudioFileFixtures.h"
 #include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -299,4 +300,23 @@ TEST (VarnelProcessorTimer, RebuildAllRendersEverythingAndNotifiesOnce)
 
     EXPECT_EQ (banksPublishedDuring (processor, [&] { processor.rebuildAll(); }), 3);
     EXPECT_TRUE (ready.changes.takeChange());
+}
+
+TEST (VarnelProcessorLifetime, DeletingDuringAnAnalysisStopsItAndNothingRunsAfterwards)
+{
+    ScratchFolder scratch;
+    juce::AudioBuffer<float> noise (1, 44100 * 20);
+    juce::Random random (5);
+    for (int i = 0; i < noise.getNumSamples(); ++i)
+        noise.setSample (0, i, (random.nextFloat() - 0.5f) * 0.6f);
+    writeAudioFile (scratch.file ("long.wav"), noise, 44100.0);
+
+    {
+        VarnelProcessor processor;
+        ASSERT_TRUE (processor.loadVocal (scratch.file ("long.wav"))) << processor.errorText;
+        ASSERT_NE (processor.analysisJob, nullptr);
+        EXPECT_TRUE (processor.analysisJob->isThreadRunning());
+    }
+    // A tick or a change message reaching the deleted processor would touch freed memory.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
 }
