@@ -66,6 +66,15 @@ double measuredHz (const juce::AudioBuffer<float>& buffer, double rate)
     return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
 }
 
+// Peak of channel 0 over the 10-sample period of a 4410 Hz tone centred on a sample.
+float localPeak (const juce::AudioBuffer<float>& buffer, int centre)
+{
+    float peak = 0.0f;
+    for (int i = centre - 5; i <= centre + 5; ++i)
+        peak = std::max (peak, std::abs (buffer.getSample (0, i)));
+    return peak;
+}
+
 double energy (const juce::AudioBuffer<float>& buffer, int from, int to)
 {
     double sum = 0.0;
@@ -152,6 +161,39 @@ TEST (RenderChop, ReverseMirrorsTheChop)
     // Away from the fades, the reversed render is the forward one read backwards.
     for (int i = 500; i < n - 500; ++i)
         ASSERT_NEAR (reversed.getSample (0, i), forward.getSample (0, n - 1 - i), 0.1f) << i;
+}
+
+TEST (RenderChop, TightnessDecayAndFadeOut)
+{
+    // A steady tone under the compressor's threshold: the level follows decay x fades.
+    const double rate = 44100.0;
+    const auto vocal = sineVocal (44100, rate, 4410.0);
+    auto settings = plainSettings();
+    settings.highPassHz = 10.0f;
+
+    const struct
+    {
+        float tight;
+        int centre;
+        float expected; // level relative to sample 600, inside the untouched first 20 ms
+    } cases[] = {
+        { 0.0f, 5000, 1.0f },                         // no decay
+        { 0.0f, 9702 - 1 - 352, 1.0f },               // the 8 ms fade-out starts here
+        { 0.0f, 9702 - 1 - 176, 0.5f },
+        { 1.0f, 882 + 3087, std::exp (-1.0f) },       // tau = 70 ms from 20 ms on
+        { 1.0f, 882 + 2 * 3087, std::exp (-2.0f) },
+        { 1.0f, 9702 - 1 - 750, 0.5f * std::exp (-(9702.0f - 751.0f - 882.0f) / 3087.0f) }, // 34 ms fade
+    };
+    for (const auto& c : cases)
+    {
+        settings.tight = c.tight;
+        const auto out = renderChop (vocal, rate, chopOf (0, 30000), settings, 0.0f);
+        ASSERT_EQ (out.getNumSamples(), 9702);
+        EXPECT_NEAR (localPeak (out, c.centre) / localPeak (out, 600), c.expected, 0.03f * c.expected)
+            << "tight " << c.tight << " at " << c.centre;
+        EXPECT_EQ (out.getSample (0, 0), 0.0f);
+        EXPECT_EQ (out.getSample (0, 9701), 0.0f);
+    }
 }
 
 TEST (RenderChop, ShiftedChopSoundsOnTheSnappedNote)
