@@ -201,8 +201,11 @@ TEST_F (VocalFileReader, AbsurdHeadersFailOrLoadWithinBounds)
         // A rate that reads back as negative, and no rate at all.
         { "negative.wav", 1, 0xffffff00u, 2 * 4096, 2 * 4096, false, 0 },
         { "zero.wav", 1, 0u, 2 * 4096, 2 * 4096, false, 0 },
-        // Longer than the data: the missing end reads as silence.
-        { "short data.wav", 1, 44100, 2 * 50000, 2 * 3000, true, 50000 },
+        // A header that claims more data than the file holds: only what is there is read
+        // (give or take the header's own bytes), however long the claim.
+        { "short data.wav", 1, 44100, 2 * 50000, 2 * 3000, true, 3000 },
+        { "huge claim.wav", 1, 2000000000u, 0x7fff0000u, 2 * 4096, true, 4096 },
+        { "cut short.wav", 2, 44100, 4 * 50000, 4 * 1000, false, 0 },
     };
     for (const auto& c : cases)
     {
@@ -211,7 +214,7 @@ TEST_F (VocalFileReader, AbsurdHeadersFailOrLoadWithinBounds)
         EXPECT_EQ (vocal.mono != nullptr, c.loads) << c.name;
         if (vocal.mono != nullptr)
         {
-            EXPECT_EQ (vocal.mono->getNumSamples(), c.samples) << c.name;
+            EXPECT_NEAR (vocal.mono->getNumSamples(), c.samples, 44 / (2 * c.channels)) << c.name;
             EXPECT_EQ (vocal.sampleRate, (double) c.rate) << c.name;
         }
     }
