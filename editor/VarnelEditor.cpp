@@ -1,5 +1,6 @@
 #include "editor/VarnelEditor.h"
 
+#include "editor/Palette.h"
 #include "engine/VarnelProcessor.h"
 
 VarnelEditor::VarnelEditor (VarnelProcessor& owner)
@@ -10,5 +11,5 @@ VarnelEditor::VarnelEditor (VarnelProcessor& owner)
 
 void VarnelEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
+    g.fillAll (Palette::windowBg);
 }
