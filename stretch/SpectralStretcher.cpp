@@ -1,8 +1,11 @@
 #include "stretch/SpectralStretcher.h"
 
+#include "stretch/SharedTables.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 SpectralStretcher::SpectralStretcher() : random (std::random_device {}()) {}
 
@@ -33,9 +36,14 @@ void SpectralStretcher::configure (int numChannels, int frameLength, int hopLeng
     predictions.resize (binCount * ch);
 
     turnsPerBin = static_cast<double> (hop) / static_cast<double> (stft.fftSize);
-    hopRotations.resize (binCount);
-    for (std::size_t j = 0; j < binCount; ++j)
-        hopRotations[j] = rotationByTurns ((static_cast<double> (j) + 0.5) * turnsPerBin);
+    using RotationKey = std::pair<std::size_t, std::size_t>;
+    hopRotations = sharedTable<RotationKey, std::vector<std::complex<float>>> ({ hop, stft.fftSize }, [this, binCount]
+    {
+        std::vector<std::complex<float>> rotations (binCount);
+        for (std::size_t j = 0; j < binCount; ++j)
+            rotations[j] = rotationByTurns ((static_cast<double> (j) + 0.5) * turnsPerBin);
+        return rotations;
+    });
 
     clearBlock();
 }

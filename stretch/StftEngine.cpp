@@ -1,8 +1,11 @@
 #include "stretch/StftEngine.h"
 
+#include "stretch/SharedTables.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 
 namespace
 {
@@ -84,7 +87,12 @@ void StftEngine::configure (std::size_t inputChannels, std::size_t outputChannel
     outChannels = outputChannels;
     frameLength = frame;
     fftSize = stftFftSize (fftSizeHint != 0 ? fftSizeHint : frameLength);
-    fft.setSize (fftSize);
+    fft = sharedTable<std::size_t, HalfBinRealFft> (fftSize, [this]
+    {
+        HalfBinRealFft table;
+        table.setSize (fftSize);
+        return table;
+    });
     ringLength = frameLength + extraHistory;
     bins = fftSize / 2;
     inputRing.assign (ringLength * inChannels, 0.0f);
@@ -104,22 +112,28 @@ void StftEngine::setWindow (std::size_t hop, TaperKind taper)
     if (taper == TaperKind::keepShape)
         return;
 
-    if (taper == TaperKind::kaiser)
-        makeKaiserWindow (synthesisWindow.data(), frameLength, hopLength);
-    else
-        makeConfinedGaussianWindow (synthesisWindow.data(), frameLength, hopLength);
-    analysisPeak = synthesisPeak = frameLength / 2;
-
-    // Every set of samples one hop apart gets a unit sum of squares.
-    for (std::size_t i = 0; i < std::min (hopLength, frameLength); ++i)
+    using WindowKey = std::tuple<std::size_t, std::size_t, TaperKind>;
+    synthesisWindow = sharedTable<WindowKey, std::vector<float>> ({ frameLength, hopLength, taper }, [this, taper]
     {
-        double sum = 0.0;
-        for (std::size_t k = i; k < frameLength; k += hopLength)
-            sum += synthesisWindow[k] * synthesisWindow[k];
-        const double gain = 1.0 / std::sqrt (sum);
-        for (std::size_t k = i; k < frameLength; k += hopLength)
-            synthesisWindow[k] = static_cast<float> (synthesisWindow[k] * gain);
-    }
+        std::vector<float> window (frameLength);
+        if (taper == TaperKind::kaiser)
+            makeKaiserWindow (window.data(), frameLength, hopLength);
+        else
+            makeConfinedGaussianWindow (window.data(), frameLength, hopLength);
+
+        // Every set of samples one hop apart gets a unit sum of squares.
+        for (std::size_t i = 0; i < std::min (hopLength, frameLength); ++i)
+        {
+            double sum = 0.0;
+            for (std::size_t k = i; k < frameLength; k += hopLength)
+                sum += window[k] * window[k];
+            const double gain = 1.0 / std::sqrt (sum);
+            for (std::size_t k = i; k < frameLength; k += hopLength)
+                window[k] = static_cast<float> (window[k] * gain);
+        }
+        return window;
+    });
+    analysisPeak = synthesisPeak = frameLength / 2;
     analysisWindow = synthesisWindow;
 
     for (std::size_t i = 0; i < frameLength; ++i)
