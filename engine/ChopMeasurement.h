@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/EngineRecords.h"
-#include "engine/SpectralFeatures.h"
+#include "engine/AnalysisFeatures.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SpectralFeatures.h"
+#include "engine/AnalysisFeatures.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "engine/KeyEstimate.h"
 #include "engine/Onsets.h"
 #include "engine/Segmentation.h"
-#include "engine/SpectralFeatures.h"
+#include "engine/AnalysisFeatures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/SpectralFeatures.h"
+#include "engine/AnalysisFeatures.h"
 
 #include "engine/AnalysisFft.h"
 
