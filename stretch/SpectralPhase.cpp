@@ -21,6 +21,37 @@ int boundedBin (float position, int limit)
     return position >= static_cast<float> (limit) ? limit : static_cast<int> (position);
 }
 
+// v[j] = b += (v[j] - b) a over j, from the end when backward; returns the last b.
+// The run is cut into smoothingLanes chunks filtered side by side from 0; each chunk
+// then gains the carry of the chunk before it, decayed by decay[k] = (1 - a)^(k+1).
+float onePolePass (float* values, std::size_t n, float a, float carry, bool backward, const std::vector<float>& decay)
+{
+    const auto m = n / smoothingLanes;
+    const auto at = [values, n, backward] (std::size_t i) -> float& { return values[backward ? n - 1 - i : i]; };
+    float lanes[smoothingLanes] = {};
+    lanes[0] = carry;
+    for (std::size_t k = 0; k < m; ++k)
+        for (std::size_t l = 0; l < smoothingLanes; ++l)
+        {
+            auto& v = at (l * m + k);
+            lanes[l] += (v - lanes[l]) * a;
+            v = lanes[l];
+        }
+    for (std::size_t l = 1; l < smoothingLanes && m > 0; ++l)
+    {
+        const float before = at (l * m - 1);
+        for (std::size_t k = 0; k < m; ++k)
+            at (l * m + k) += decay[k] * before;
+    }
+    float b = m > 0 ? at (smoothingLanes * m - 1) : carry;
+    for (std::size_t i = smoothingLanes * m; i < n; ++i)
+    {
+        b += (at (i) - b) * a;
+        at (i) = b;
+    }
+    return b;
+}
+
 struct ChannelView
 {
     const BinState* states;
@@ -53,7 +84,7 @@ void SpectralStretcher::spectralStep (std::int64_t step)
     if (mapFrequencies)
     {
         if (step < 3)
-            return energyStep (static_cast<int> (step), static_cast<float> (stft.fftSize) / static_cast<float> (stft.hopLength));
+            return energyStep (static_cast<int> (step));
         if (step == 3)
             return findPeakPairs();
         step -= 4;
@@ -89,7 +120,7 @@ void SpectralStretcher::setEnergyFloors (float totalEnergy)
     energyFloor = std::max (static_cast<float> (1e-15 * mean), FLT_MIN);
 }
 
-void SpectralStretcher::energyStep (int step, float ratio)
+void SpectralStretcher::energyStep (int step)
 {
     const auto n = stft.bins;
     if (step == 0)
@@ -115,19 +146,8 @@ void SpectralStretcher::energyStep (int step, float ratio)
 
     // Two one-pole passes, backward then forward, each starting from where the
     // previous pass ended.
-    const float a = 1.0f / (0.5f * ratio + 1.0f);
-    float b = smoothingCarry;
-    for (std::size_t j = n; j-- > 0;)
-    {
-        b += (energyEnvelope[j] - b) * a;
-        energyEnvelope[j] = b;
-    }
-    for (std::size_t j = 0; j < n; ++j)
-    {
-        b += (energyEnvelope[j] - b) * a;
-        energyEnvelope[j] = b;
-    }
-    smoothingCarry = b;
+    smoothingCarry = onePolePass (energyEnvelope.data(), n, smoothingCoefficient, smoothingCarry, true, smoothingDecay);
+    smoothingCarry = onePolePass (energyEnvelope.data(), n, smoothingCoefficient, smoothingCarry, false, smoothingDecay);
 }
 
 float SpectralStretcher::mapFrequency (float v) const

@@ -6,6 +6,9 @@
 
 // Records of the stretcher's spectral work.
 
+// Chunks of the energy smoothing passes filtered side by side.
+constexpr std::size_t smoothingLanes = 8;
+
 // One bin of one channel.
 struct BinState
 {

@@ -3,6 +3,7 @@
 #include "stretch/SharedTables.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -34,6 +35,19 @@ void SpectralStretcher::configure (int numChannels, int frameLength, int hopLeng
     energyEnvelope.assign (binCount, 0.0f);
     binMap.assign (binCount, BinSource {});
     predictions.resize (binCount * ch);
+
+    // The energy smoothing's one-pole coefficient, from the frame's overlap.
+    const float ratio = static_cast<float> (stft.fftSize) / static_cast<float> (hop);
+    smoothingCoefficient = 1.0f / (0.5f * ratio + 1.0f);
+    smoothingDecay.resize (binCount / smoothingLanes);
+    double decay = 1.0;
+    for (auto& d : smoothingDecay)
+    {
+        decay *= 1.0 - static_cast<double> (smoothingCoefficient);
+        // Below the smallest normal float the carried part is dropped, which keeps
+        // the fix-up clear of slow subnormal products.
+        d = decay < static_cast<double> (FLT_MIN) ? 0.0f : static_cast<float> (decay);
+    }
 
     turnsPerBin = static_cast<double> (hop) / static_cast<double> (stft.fftSize);
     using RotationKey = std::pair<std::size_t, std::size_t>;

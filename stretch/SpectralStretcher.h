@@ -44,7 +44,7 @@ private:
     // Spectral work of one block.
     void spectralStep (std::int64_t step);
     void rotationStep (std::size_t channel);
-    void energyStep (int step, float ratio);
+    void energyStep (int step);
     void findPeakPairs();
     float refinedPeakCentre (float centroid, std::size_t strongest) const;
     void buildBinMap();
@@ -86,6 +86,8 @@ private:
     std::vector<float> summedEnergy;
     std::vector<float> energyEnvelope;
     float smoothingCarry = 0.0f;
+    float smoothingCoefficient = 0.0f;
+    std::vector<float> smoothingDecay; // (1 - coefficient)^(k+1) over one chunk of the smoothing passes
     std::vector<PeakPair> peakPairs;
     std::vector<BinSource> binMap;
     std::mt19937 random;
