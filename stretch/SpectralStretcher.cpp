@@ -127,7 +127,7 @@ void SpectralStretcher::process (const float* const* inputs, int inputSamples, f
     }
 
     const auto hop = static_cast<std::int64_t> (stft.hopLength);
-    for (int i = 0; i < outputSamples; ++i)
+    for (int i = 0; i < outputSamples;)
     {
         // -1 read as unsigned is never below the hop: the first sample starts a block.
         if (static_cast<std::uint64_t> (samplesInBlock) >= static_cast<std::uint64_t> (hop))
@@ -139,7 +139,11 @@ void SpectralStretcher::process (const float* const* inputs, int inputSamples, f
                                                                    * (static_cast<float> (blockSteps) + 0.999f)));
         while (stepsDone < due)
             runBlockStep (stepsDone++);
-        ++samplesInBlock;
+
+        // Unspread, every step ran at the block start: the rest of the block is
+        // read in one go.
+        const auto run = spreadOverInterval ? 1 : static_cast<int> (std::min<std::int64_t> (hop - samplesInBlock, outputSamples - i));
+        samplesInBlock += run;
 
         if (spreadOverInterval)
         {
@@ -148,14 +152,15 @@ void SpectralStretcher::process (const float* const* inputs, int inputSamples, f
             std::swap (stft.windowSum, blockWindowSum);
         }
         for (int c = 0; c < channels; ++c)
-            stft.pullOutput (static_cast<std::size_t> (c), 0, 1, outputs[c] + i);
-        stft.advanceOutput (1);
+            stft.pullOutput (static_cast<std::size_t> (c), 0, static_cast<std::size_t> (run), outputs[c] + i);
+        stft.advanceOutput (static_cast<std::size_t> (run));
         if (spreadOverInterval)
         {
             std::swap (stft.outputPos, blockOutputPos);
             std::swap (stft.outputRing, blockOutputRing);
             std::swap (stft.windowSum, blockWindowSum);
         }
+        i += run;
     }
 
     pushInput (inputs, inputSamples, written);
@@ -171,10 +176,11 @@ void SpectralStretcher::startBlock (int outputIndex, int inputSamples, int outpu
     lastInputPos = inputPos;
     pushInput (inputs, inputPos, written);
 
-    blockInputWritePos = stft.inputWritePos;
-    blockInputRing = stft.inputRing;
     if (spreadOverInterval)
     {
+        // Spread steps analyse the input as it stood at the block start.
+        blockInputWritePos = stft.inputWritePos;
+        blockInputRing = stft.inputRing;
         blockOutputPos = stft.outputPos;
         blockOutputRing = stft.outputRing;
         blockWindowSum = stft.windowSum;
@@ -198,6 +204,8 @@ void SpectralStretcher::startBlock (int outputIndex, int inputSamples, int outpu
 
 void SpectralStretcher::analyseBlockInput (std::size_t channel, std::size_t offset)
 {
+    if (! spreadOverInterval)
+        return stft.analyse (channel, offset);
     std::swap (stft.inputWritePos, blockInputWritePos);
     std::swap (stft.inputRing, blockInputRing);
     stft.analyse (channel, offset);

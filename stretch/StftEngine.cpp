@@ -248,21 +248,25 @@ void StftEngine::addWindowSum()
 void StftEngine::pullOutput (std::size_t channel, std::size_t offset, std::size_t count, float* dest) const
 {
     const float* ring = outputRing.data() + channel * frameLength;
+    auto r = (outputPos + offset) % frameLength;
     for (std::size_t i = 0; i < count; ++i)
     {
-        const auto r = (outputPos + offset + i) % frameLength;
         dest[i] = ring[r] / windowSum[r];
+        if (++r == frameLength)
+            r = 0;
     }
 }
 
 void StftEngine::advanceOutput (std::size_t count)
 {
+    auto r = outputPos;
     for (std::size_t i = 0; i < count; ++i)
     {
-        const auto r = (outputPos + i) % frameLength;
         for (std::size_t c = 0; c < outChannels; ++c)
             outputRing[c * frameLength + r] = 0.0f;
         windowSum[r] = 1e-30f;
+        if (++r == frameLength)
+            r = 0;
     }
     outputPos = (outputPos + count) % frameLength;
 }
