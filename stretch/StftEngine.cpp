@@ -25,6 +25,21 @@ double besselI0 (double x)
     }
 }
 
+// Calls run (first, position, length) over the runs of count ring slots from
+// position start (below ringLength) on, split where the ring wraps; first counts
+// the slots before the run.
+template <typename Run>
+void forEachRingRun (std::size_t start, std::size_t count, std::size_t ringLength, Run run)
+{
+    for (std::size_t done = 0; done < count;)
+    {
+        const auto length = std::min (count - done, ringLength - start);
+        run (done, start, length);
+        done += length;
+        start = 0;
+    }
+}
+
 // Position of sample k in [-1, 1).
 double taperPosition (std::size_t k, std::size_t n, std::size_t evenOffset)
 {
@@ -186,19 +201,27 @@ void StftEngine::analyse (std::size_t channel, std::size_t offset)
     // Frame sample k, windowed, lands at k - P, or negated at fftSize - P + k when
     // k < P; a frame longer than the transform folds with the same sign rule.
     std::fill (time, time + fftSize, 0.0f);
-    for (std::size_t k = 0; k < frameLength; ++k)
+    const float* window = analysisWindow.data();
+    auto target = fftSize - P; // where k = 0 lands, lifted by one transform length
+    float sign = -1.0f;
+    for (std::size_t k = 0; k < frameLength;)
     {
-        auto index = start + k;
-        index -= index >= ringLength ? ringLength : 0;
-        const float x = ring[index] * analysisWindow[k];
-        auto target = k + fftSize - P; // k - P, lifted by one transform length
-        float sign = -1.0f;
         while (target >= fftSize)
         {
             target -= fftSize;
             sign = -sign;
         }
-        time[target] += sign * x;
+        const auto length = std::min (frameLength - k, fftSize - target);
+        forEachRingRun ((start + k) % ringLength, length, ringLength, [&] (std::size_t first, std::size_t from, std::size_t count)
+        {
+            float* dest = time + target + first;
+            const float* source = ring + from;
+            const float* taper = window + k + first;
+            for (std::size_t i = 0; i < count; ++i)
+                dest[i] += sign * (source[i] * taper[i]);
+        });
+        k += length;
+        target += length;
     }
 
     auto* out = spectrum (channel);
@@ -216,14 +239,19 @@ void StftEngine::synthesise (std::size_t channel)
     for (std::size_t s = 0; s < fft.steps(); ++s)
         fft.inverseStep (s, in, time);
 
+    // Frame sample k is time[k - Q], or -time[fftSize + k - Q] for k < Q.
     float* ring = outputRing.data() + channel * frameLength;
     const auto Q = synthesisPeak;
-    for (std::size_t k = 0; k < frameLength; ++k)
+    const float* window = synthesisWindow.data();
+    forEachRingRun (outputPos, frameLength, frameLength, [&] (std::size_t first, std::size_t from, std::size_t count)
     {
-        auto r = outputPos + k;
-        r -= r >= frameLength ? frameLength : 0;
-        ring[r] += synthesisWindow[k] * (k >= Q ? time[k - Q] : -time[fftSize + k - Q]);
-    }
+        float* dest = ring + from;
+        const auto below = std::min (count, Q > first ? Q - first : 0);
+        for (std::size_t i = 0; i < below; ++i)
+            dest[i] += window[first + i] * -time[fftSize + first + i - Q];
+        for (std::size_t i = below; i < count; ++i)
+            dest[i] += window[first + i] * time[first + i - Q];
+    });
 }
 
 void StftEngine::addWindowSum()
@@ -231,18 +259,26 @@ void StftEngine::addWindowSum()
     const auto n = static_cast<std::int64_t> (frameLength);
     const auto d = static_cast<std::int64_t> (synthesisPeak) - static_cast<std::int64_t> (analysisPeak);
     const auto size = static_cast<float> (fftSize);
-    for (auto k = std::max<std::int64_t> (d, 0); k < std::min (n + d, n); ++k)
+    const auto from = static_cast<std::size_t> (std::max<std::int64_t> (d, 0));
+    const auto to = static_cast<std::size_t> (std::min (n + d, n));
+    if (to <= from)
+        return;
+    // Synthesis sample k pairs with analysis sample k - d.
+    const float* analysis = analysisWindow.data() + static_cast<std::size_t> (static_cast<std::int64_t> (from) - d);
+    const float* synthesis = synthesisWindow.data() + from;
+    forEachRingRun ((outputPos + from) % frameLength, to - from, frameLength, [&] (std::size_t first, std::size_t slot, std::size_t count)
     {
-        auto r = outputPos + static_cast<std::size_t> (k);
-        r -= r >= frameLength ? frameLength : 0;
-        const auto ku = static_cast<std::size_t> (k);
+        float* dest = windowSum.data() + slot;
         if (windowSumMode == 2)
-            windowSum[r] += size * analysisWindow[static_cast<std::size_t> (k - d)] * synthesisWindow[ku];
+            for (std::size_t i = 0; i < count; ++i)
+                dest[i] += size * analysis[first + i] * synthesis[first + i];
         else if (windowSumMode == 1)
-            windowSum[r] += size * synthesisWindow[ku];
+            for (std::size_t i = 0; i < count; ++i)
+                dest[i] += size * synthesis[first + i];
         else
-            windowSum[r] += size;
-    }
+            for (std::size_t i = 0; i < count; ++i)
+                dest[i] += size;
+    });
 }
 
 void StftEngine::pullOutput (std::size_t channel, std::size_t offset, std::size_t count, float* dest) const
