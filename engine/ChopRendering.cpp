@@ -62,12 +62,7 @@ void VarnelProcessor::rebuildChops()
 
         if (i >= chopCount)
         {
-            pad.buffer = nullptr;
-            pad.overview.clear();
-            pad.chop = {};
-            pad.chop.midiNote = -1.0f;
-            pad.shownNote = -1.0f;
-            pad.loaded = false;
+            pad = Pad();
             continue;
         }
 
