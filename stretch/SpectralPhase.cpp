@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -52,6 +53,18 @@ float onePolePass (float* values, std::size_t n, float a, float carry, bool back
     return b;
 }
 
+// The three values the prediction reads at one fractional position, interpolated
+// together so that the position is split into index and fraction once.
+struct BinSample
+{
+    Complex input, previousInput;
+    float energy = 0.0f;
+
+    BinSample operator+ (const BinSample& o) const { return { input + o.input, previousInput + o.previousInput, energy + o.energy }; }
+    BinSample operator- (const BinSample& o) const { return { input - o.input, previousInput - o.previousInput, energy - o.energy }; }
+    BinSample operator* (float f) const { return { input * f, previousInput * f, energy * f }; }
+};
+
 struct ChannelView
 {
     const BinState* states;
@@ -61,13 +74,10 @@ struct ChannelView
     {
         return interpolateAt<Complex> (x, count, [this] (std::size_t i) { return states[i].input; });
     }
-    Complex previousInputAt (float x) const
+    BinSample sampleAt (float x) const
     {
-        return interpolateAt<Complex> (x, count, [this] (std::size_t i) { return states[i].previousInput; });
-    }
-    float energyAt (float x) const
-    {
-        return interpolateAt<float> (x, count, [this] (std::size_t i) { return states[i].energy; });
+        return interpolateAt<BinSample> (x, count, [this] (std::size_t i)
+                                         { return BinSample { states[i].input, states[i].previousInput, states[i].energy }; });
     }
 };
 } // namespace
@@ -235,13 +245,19 @@ void SpectralStretcher::buildBinMap()
     // partial's shifted frequency, and the partial keeps its pitch exactly.
     std::size_t region = 0;
     Complex regionRotation = rotationByTurns (static_cast<double> (shiftOf (peakPairs[0])) * turnsPerBin);
+    // Bins from the midpoint to the next peak on belong to the next region.
+    const auto nextBoundary = [this, &region]
+    {
+        return region + 1 < peakPairs.size() ? 0.5f * (peakPairs[region].outputBin + peakPairs[region + 1].outputBin) : std::numeric_limits<float>::infinity();
+    };
+    float boundary = nextBoundary();
     for (int j = 0; j < bins; ++j)
     {
-        while (region + 1 < peakPairs.size()
-               && static_cast<float> (j) >= 0.5f * (peakPairs[region].outputBin + peakPairs[region + 1].outputBin))
+        while (static_cast<float> (j) >= boundary)
         {
             ++region;
             regionRotation = rotationByTurns (static_cast<double> (shiftOf (peakPairs[region])) * turnsPerBin);
+            boundary = nextBoundary();
         }
         binMap[static_cast<std::size_t> (j)].hopRotation = multiply (hopRotations[static_cast<std::size_t> (j)], regionRotation);
     }
@@ -278,10 +294,11 @@ void SpectralStretcher::predictionStep (std::size_t channel)
     {
         const auto [source, gain, hopRotation] = binMap[j];
         const float old = predicted[j].energy;
-        const float energy = view.energyAt (source) * std::max (gain, 0.0f);
+        const auto sample = view.sampleAt (source);
+        const float energy = sample.energy * std::max (gain, 0.0f);
         predicted[j].energy = energy;
-        predicted[j].input = view.inputAt (source);
-        const auto previous = multiply (view.previousInputAt (source), hopRotation);
+        predicted[j].input = sample.input;
+        const auto previous = multiply (sample.previousInput, hopRotation);
         const auto change = multiplyConjugate (predicted[j].input, previous);
         states[j].output = multiply (states[j].output, change) / (std::max (energy, old) + energyFloor);
     }

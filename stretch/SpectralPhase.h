@@ -55,6 +55,13 @@ inline std::complex<float> rotationByTurns (double turns)
 template <typename Value, typename Read>
 inline Value interpolateAt (float x, std::size_t count, Read read)
 {
+    // Both neighbours inside: the common case, without the edge tests.
+    if (x >= 0.0f && x < static_cast<float> (count) - 1.0f)
+    {
+        const auto i = static_cast<std::size_t> (x);
+        const Value a = read (i);
+        return a + (read (i + 1) - a) * (x - static_cast<float> (i));
+    }
     // The range test comes first, so far-off positions (jittered first blocks)
     // are never converted to an integer.
     if (! (x > -1.0f && x < static_cast<float> (count)))
