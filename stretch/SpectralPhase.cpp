@@ -53,18 +53,6 @@ float onePolePass (float* values, std::size_t n, float a, float carry, bool back
     return b;
 }
 
-// The three values the prediction reads at one fractional position, interpolated
-// together so that the position is split into index and fraction once.
-struct BinSample
-{
-    Complex input, previousInput;
-    float energy = 0.0f;
-
-    BinSample operator+ (const BinSample& o) const { return { input + o.input, previousInput + o.previousInput, energy + o.energy }; }
-    BinSample operator- (const BinSample& o) const { return { input - o.input, previousInput - o.previousInput, energy - o.energy }; }
-    BinSample operator* (float f) const { return { input * f, previousInput * f, energy * f }; }
-};
-
 struct ChannelView
 {
     const BinState* states;
@@ -74,10 +62,13 @@ struct ChannelView
     {
         return interpolateAt<Complex> (x, count, [this] (std::size_t i) { return states[i].input; });
     }
-    BinSample sampleAt (float x) const
+    Complex previousInputAt (float x) const
     {
-        return interpolateAt<BinSample> (x, count, [this] (std::size_t i)
-                                         { return BinSample { states[i].input, states[i].previousInput, states[i].energy }; });
+        return interpolateAt<Complex> (x, count, [this] (std::size_t i) { return states[i].previousInput; });
+    }
+    float energyAt (float x) const
+    {
+        return interpolateAt<float> (x, count, [this] (std::size_t i) { return states[i].energy; });
     }
 };
 } // namespace
@@ -294,11 +285,10 @@ void SpectralStretcher::predictionStep (std::size_t channel)
     {
         const auto [source, gain, hopRotation] = binMap[j];
         const float old = predicted[j].energy;
-        const auto sample = view.sampleAt (source);
-        const float energy = sample.energy * std::max (gain, 0.0f);
+        const float energy = view.energyAt (source) * std::max (gain, 0.0f);
         predicted[j].energy = energy;
-        predicted[j].input = sample.input;
-        const auto previous = multiply (sample.previousInput, hopRotation);
+        predicted[j].input = view.inputAt (source);
+        const auto previous = multiply (view.previousInputAt (source), hopRotation);
         const auto change = multiplyConjugate (predicted[j].input, previous);
         states[j].output = multiply (states[j].output, change) / (std::max (energy, old) + energyFloor);
     }
