@@ -239,7 +239,9 @@ void SpectralStretcher::buildBinMap()
     // Bins from the midpoint to the next peak on belong to the next region.
     const auto nextBoundary = [this, &region]
     {
-        return region + 1 < peakPairs.size() ? 0.5f * (peakPairs[region].outputBin + peakPairs[region + 1].outputBin) : std::numeric_limits<float>::infinity();
+        if (region + 1 >= peakPairs.size())
+            return std::numeric_limits<float>::infinity();
+        return 0.5f * (peakPairs[region].outputBin + peakPairs[region + 1].outputBin);
     };
     float boundary = nextBoundary();
     for (int j = 0; j < bins; ++j)
