@@ -8,7 +8,17 @@
 #include <cstdlib>
 #include <utility>
 
-SpectralStretcher::SpectralStretcher() : random (std::random_device {}()) {}
+namespace
+{
+// Opening a random device costs more than a short chop's shift: one per thread.
+unsigned int freshSeed()
+{
+    thread_local std::random_device device;
+    return device();
+}
+} // namespace
+
+SpectralStretcher::SpectralStretcher() : random (freshSeed()) {}
 
 void SpectralStretcher::configure (int numChannels, int frameLength, int hopLength, bool spread)
 {
