@@ -246,11 +246,16 @@ void SpectralStretcher::buildBinMap()
     float boundary = nextBoundary();
     for (int j = 0; j < bins; ++j)
     {
-        while (static_cast<float> (j) >= boundary)
+        // Regions narrower than a bin may be passed over: the rotation is found
+        // only for the region the bin lands in.
+        if (static_cast<float> (j) >= boundary)
         {
-            ++region;
+            do
+            {
+                ++region;
+                boundary = nextBoundary();
+            } while (static_cast<float> (j) >= boundary);
             regionRotation = rotationByTurns (static_cast<double> (shiftOf (peakPairs[region])) * turnsPerBin);
-            boundary = nextBoundary();
         }
         binMap[static_cast<std::size_t> (j)].hopRotation = multiply (hopRotations[static_cast<std::size_t> (j)], regionRotation);
     }
