@@ -317,8 +317,13 @@ void SpectralStretcher::phaseAssignmentSlice (std::size_t slice)
     const float H = std::max (0.5f, hopRatio);
     const bool jitter = H > 2.0f;
     const auto kf = static_cast<float> (K);
+    // With one channel and no jitter a bin's terms below are the terms above of
+    // the bins one and K below it, found there already.
+    const bool reuse = ch == 1 && ! jitter;
+    const auto first = (slice * n) / 8;
+    Complex nextBelow;
 
-    for (std::size_t j = (slice * n) / 8; j < ((slice + 1) * n) / 8; ++j)
+    for (std::size_t j = first; j < ((slice + 1) * n) / 8; ++j)
     {
         std::size_t b = 0;
         for (std::size_t c = 1; c < ch; ++c)
@@ -328,7 +333,9 @@ void SpectralStretcher::phaseAssignmentSlice (std::size_t slice)
         const ChannelView view { binStates.data() + b * n, n };
         const auto* P = predictions.data() + b * n;
         auto* states = binStates.data() + b * n;
-        const auto source = [this] (std::size_t i) { return binMap[i].sourceBin; };
+        // The input's phase difference from bin i to the position offset bins below it.
+        const auto term = [this, &view, P] (std::size_t i, float offset)
+        { return multiplyConjugate (P[i].input, view.inputAt (binMap[i].sourceBin - offset)); };
 
         // Align with the neighbours already settled below and the predictions above,
         // by the input's phase differences across the same spacing.
@@ -336,16 +343,21 @@ void SpectralStretcher::phaseAssignmentSlice (std::size_t slice)
         if (j >= 1)
         {
             const float F = drawPhaseOffset (H, jitter);
-            R += multiply (states[j - 1].output, multiplyConjugate (P[j].input, view.inputAt (source (j) - F)));
+            R += multiply (states[j - 1].output, reuse && j > first ? nextBelow : term (j, F));
             if (j >= K)
-                R += multiply (states[j - K].output, multiplyConjugate (P[j].input, view.inputAt (source (j) - kf * F)));
+                R += multiply (states[j - K].output, reuse ? spanTerms[j] : term (j, kf * F));
         }
         if (j + 1 < n)
         {
             const float F = drawPhaseOffset (H, jitter);
-            R += multiplyConjugate (states[j + 1].output, multiplyConjugate (P[j + 1].input, view.inputAt (source (j + 1) - F)));
+            nextBelow = term (j + 1, F);
+            R += multiplyConjugate (states[j + 1].output, nextBelow);
             if (j + K < n)
-                R += multiplyConjugate (states[j + K].output, multiplyConjugate (P[j + K].input, view.inputAt (source (j + K) - kf * F)));
+            {
+                const auto span = term (j + K, kf * F);
+                spanTerms[j + K] = span;
+                R += multiplyConjugate (states[j + K].output, span);
+            }
         }
 
         float norm = squaredMagnitude (R);

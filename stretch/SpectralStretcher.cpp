@@ -45,6 +45,7 @@ void SpectralStretcher::configure (int numChannels, int frameLength, int hopLeng
     energyEnvelope.assign (binCount, 0.0f);
     binMap.assign (binCount, BinSource {});
     predictions.resize (binCount * ch);
+    spanTerms.resize (binCount);
 
     // The energy smoothing's one-pole coefficient, from the frame's overlap.
     const float ratio = static_cast<float> (stft.fftSize) / static_cast<float> (hop);

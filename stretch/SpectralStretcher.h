@@ -83,6 +83,7 @@ private:
 
     std::vector<BinState> binStates;       // channel c, bin j at c bins + j
     std::vector<BinPrediction> predictions; // same layout
+    std::vector<std::complex<float>> spanTerms; // per bin: its phase term below at the long spacing
     std::vector<float> summedEnergy;
     std::vector<float> energyEnvelope;
     float smoothingCarry = 0.0f;
