@@ -292,10 +292,26 @@ void SpectralStretcher::predictionStep (std::size_t channel)
     {
         const auto [source, gain, hopRotation] = binMap[j];
         const float old = predicted[j].energy;
-        const float energy = view.energyAt (source) * std::max (gain, 0.0f);
+        // Inside the spectrum the position is split once for all three values.
+        float sourceEnergy;
+        Complex previousInput;
+        if (hasInnerNeighbours (source, n))
+        {
+            const auto i = static_cast<std::size_t> (source);
+            const float f = source - static_cast<float> (i);
+            sourceEnergy = blend (states[i].energy, states[i + 1].energy, f);
+            predicted[j].input = blend (states[i].input, states[i + 1].input, f);
+            previousInput = blend (states[i].previousInput, states[i + 1].previousInput, f);
+        }
+        else
+        {
+            sourceEnergy = view.energyAt (source);
+            predicted[j].input = view.inputAt (source);
+            previousInput = view.previousInputAt (source);
+        }
+        const float energy = sourceEnergy * std::max (gain, 0.0f);
         predicted[j].energy = energy;
-        predicted[j].input = view.inputAt (source);
-        const auto previous = multiply (view.previousInputAt (source), hopRotation);
+        const auto previous = multiply (previousInput, hopRotation);
         const auto change = multiplyConjugate (predicted[j].input, previous);
         states[j].output = multiply (states[j].output, change) / (std::max (energy, old) + energyFloor);
     }

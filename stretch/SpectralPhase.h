@@ -49,6 +49,19 @@ inline std::complex<float> rotationByTurns (double turns)
     return { std::cos (angle), std::sin (angle) };
 }
 
+// a + (b - a) f, the blend every interpolation of spectral values uses.
+template <typename Value>
+inline Value blend (Value a, Value b, float f)
+{
+    return a + (b - a) * f;
+}
+
+// True when x lies in [0, count - 1): both neighbours of x are entries.
+inline bool hasInnerNeighbours (float x, std::size_t count)
+{
+    return x >= 0.0f && x < static_cast<float> (count) - 1.0f;
+}
+
 // Linear interpolation of value(i) at the fractional index x over count entries;
 // indices outside [0, count) contribute 0, so positions at or below -1 and at or
 // above count (and NaN) read 0.
@@ -56,11 +69,10 @@ template <typename Value, typename Read>
 inline Value interpolateAt (float x, std::size_t count, Read read)
 {
     // Both neighbours inside: the common case, without the edge tests.
-    if (x >= 0.0f && x < static_cast<float> (count) - 1.0f)
+    if (hasInnerNeighbours (x, count))
     {
         const auto i = static_cast<std::size_t> (x);
-        const Value a = read (i);
-        return a + (read (i + 1) - a) * (x - static_cast<float> (i));
+        return blend (read (i), read (i + 1), x - static_cast<float> (i));
     }
     // The range test comes first, so far-off positions (jittered first blocks)
     // are never converted to an integer.
@@ -72,5 +84,5 @@ inline Value interpolateAt (float x, std::size_t count, Read read)
     const float f = x - static_cast<float> (i);
     const Value a = i >= 0 ? read (static_cast<std::size_t> (i)) : Value {};
     const Value b = static_cast<std::size_t> (i + 1) < count ? read (static_cast<std::size_t> (i + 1)) : Value {};
-    return a + (b - a) * f;
+    return blend (a, b, f);
 }
