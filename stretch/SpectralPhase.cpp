@@ -386,6 +386,8 @@ void SpectralStretcher::phaseAssignmentSlice (std::size_t slice)
         states[j].output = settled;
 
         // Every other channel keeps its phase difference to the reference channel.
+        if (ch == 1)
+            continue;
         for (std::size_t k = 0; k < ch; ++k)
         {
             if (k == b)
