@@ -137,7 +137,10 @@ int main()
                 const auto count = static_cast<std::size_t> (seconds * rate);
                 const auto input = sine (220.0, count);
                 std::size_t outputLength = 0;
-                const double ms = bestMilliseconds ([&] { outputLength = shift (input, semitones).size(); }, seconds > 5.0 ? 2 : 5);
+                // Short inputs take a few milliseconds, where a busy machine scatters
+                // single runs most: they get more rounds.
+                const int rounds = seconds > 5.0 ? 2 : seconds < 0.5 ? 25 : 5;
+                const double ms = bestMilliseconds ([&] { outputLength = shift (input, semitones).size(); }, rounds);
 
                 double worst = 0.0;
                 for (const double f : probeFrequencies)
