@@ -1,6 +1,6 @@
 #include "engine/PitchShift.h"
 
-#include "stretch/SpectralStretcher.h"
+#include "stretch/Stretcher.h"
 
 #include <algorithm>
 #include <cmath>

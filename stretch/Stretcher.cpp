@@ -1,4 +1,4 @@
-#include "stretch/SpectralStretcher.h"
+#include "stretch/Stretcher.h"
 
 #include "stretch/SharedTables.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stretch/SpectralPhase.h"
+#include "stretch/PhaseProcessing.h"
 #include "stretch/StftEngine.h"
 
 #include <cstdint>

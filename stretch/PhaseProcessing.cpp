@@ -1,7 +1,7 @@
 // The spectral work of one stretcher block: rotation, energies and peaks, the bin
 // map, prediction and phase assignment.
 
-#include "stretch/SpectralStretcher.h"
+#include "stretch/Stretcher.h"
 
 #include "stretch/ComplexMath.h"
 
