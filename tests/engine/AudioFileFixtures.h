@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
-// A scratch folder for test files, deleted with everything in it.
+// A scratch folder for test files, deleted with everything in it. The name is unique
+// per instance, because ctest runs tests as parallel processes that would otherwise
+// pick the same free name and delete each other's files.
 struct ScratchFolder
 {
     ScratchFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("stabwright-test", ""))
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("stabwright-test-" + juce::Uuid().toDashedString()))
     {
         folder.createDirectory();
     }

@@ -20,7 +20,7 @@ class ScopedExportHome
 public:
     ScopedExportHome()
         : home (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("stabwright-home", "", false))
+                    .getChildFile ("stabwright-home-" + juce::Uuid().toDashedString()))
     {
         home.createDirectory();
         if (const char* previous = std::getenv ("HOME"))
