@@ -1,10 +1,11 @@
 #include "stretch/StftEngine.h"
 
+#include "NoiseSignal.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 namespace
 {
@@ -15,16 +16,6 @@ StftEngine makeKaiserEngine (std::size_t frame, std::size_t hop, float scale)
     engine.setWindow (hop, TaperKind::kaiser);
     engine.reset (scale);
     return engine;
-}
-
-std::vector<float> noise (std::size_t count, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-    std::vector<float> x (count);
-    for (auto& v : x)
-        v = dist (rng);
-    return x;
 }
 } // namespace
 

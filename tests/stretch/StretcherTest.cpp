@@ -1,10 +1,11 @@
 #include "stretch/Stretcher.h"
 
+#include "NoiseSignal.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 namespace
 {
@@ -15,16 +16,6 @@ std::vector<float> run (SpectralStretcher& stretcher, const std::vector<float>& 
     float* out = output.data();
     stretcher.process (&in, static_cast<int> (input.size()), &out, static_cast<int> (outputCount));
     return output;
-}
-
-std::vector<float> noise (std::size_t count, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-    std::vector<float> x (count);
-    for (auto& v : x)
-        v = dist (rng);
-    return x;
 }
 } // namespace
 
