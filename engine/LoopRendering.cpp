@@ -28,8 +28,10 @@ void VarnelProcessor::rebuildLoop()
     const auto& pattern = patterns[(size_t) clampedPatternIndex (parameterValue (ParamIDs::pattern), patterns)];
     const auto renderChopAt = [this] (int chopIndex, float semitones) { return renderPadChop (chopIndex, semitones); };
 
-    auto buffer = renderPattern (pattern, effectiveBpm(), vocalRate, loaded, renderChopAt);
-    applyPump (buffer, effectiveBpm(), vocalRate, parameterValue (ParamIDs::pump), 180.0f);
+    // One tempo for the whole render: the host may report a new one meanwhile.
+    const double bpm = effectiveBpm();
+    auto buffer = renderPattern (pattern, bpm, vocalRate, loaded, renderChopAt);
+    applyPump (buffer, bpm, vocalRate, parameterValue (ParamIDs::pump), 180.0f);
     normaliseToDecibels (buffer, -1.0f);
 
     loop.name = pattern.name;
