@@ -1,7 +1,7 @@
 // Speed of the vocal analysis and of loading a long vocal, as real-time factors.
 
-#include "engine/AnalysisJob.h"
-#include "engine/VocalAnalysis.h"
+#include "engine/processor/AnalysisJob.h"
+#include "engine/analysis/VocalAnalysis.h"
 #include "tests/engine/SyntheticVocal.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,8 +1,8 @@
 // Times the gate rebuild for each source and the longest loop export.
-#include "engine/Gate.h"
-#include "engine/ParamIDs.h"
-#include "engine/PitchShift.h"
-#include "engine/VarnelProcessor.h"
+#include "engine/gate/Gate.h"
+#include "engine/processor/ParamIDs.h"
+#include "engine/render/PitchShift.h"
+#include "engine/processor/VarnelProcessor.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 // (faster) and R3 (finer) engines, offline, on the same mono input at 44.1 kHz.
 // Prints the time per call, the output length and the pitch error on sines.
 
-#include "engine/PitchShift.h"
+#include "engine/render/PitchShift.h"
 
 #include <rubberband/RubberBandStretcher.h>
 

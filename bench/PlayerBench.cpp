@@ -1,7 +1,7 @@
 // Cost of the audio-thread player's processBlock: 512 samples at 44.1 kHz in its worst
 // case, as a fraction of the block's real-time duration.
 
-#include "engine/VarnelProcessor.h"
+#include "engine/processor/VarnelProcessor.h"
 
 #include <algorithm>
 #include <chrono>

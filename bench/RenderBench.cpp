@@ -2,9 +2,9 @@
 // gate, and the whole timer tick after a "pitch" change, at the default settings
 // with 16 loaded pads from a sung vocal at 44.1 kHz.
 
-#include "engine/ParamIDs.h"
-#include "engine/RenderChain.h"
-#include "engine/VarnelProcessor.h"
+#include "engine/processor/ParamIDs.h"
+#include "engine/render/RenderChain.h"
+#include "engine/processor/VarnelProcessor.h"
 
 #include <algorithm>
 #include <chrono>

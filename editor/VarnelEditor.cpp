@@ -1,7 +1,7 @@
 #include "editor/VarnelEditor.h"
 
-#include "editor/Palette.h"
-#include "engine/VarnelProcessor.h"
+#include "editor/kit/Palette.h"
+#include "engine/processor/VarnelProcessor.h"
 
 VarnelEditor::VarnelEditor (VarnelProcessor& owner)
     : juce::AudioProcessorEditor (owner)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/VarnelProcessor.h"
+#include "engine/processor/VarnelProcessor.h"
 
 #include <memory>
 

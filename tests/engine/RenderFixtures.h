@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BufferChecks.h"
+#include "tests/engine/BufferChecks.h"
 
-#include "engine/VarnelProcessor.h"
+#include "engine/processor/VarnelProcessor.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "CountingAllocator.h"
 
-#include "engine/VarnelProcessor.h"
+#include "engine/processor/VarnelProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "engine/analysis/AnalysisSettings.h"
+#include "engine/common/EngineRecords.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// Finds the onsets of channel 0 of a vocal, cuts and measures one candidate chop per
+// usable onset, scores them, estimates the key and chooses the pad chops.
+// `shouldCancel` is polled at fixed check points; once it returns true the result
+// comes back with `cancelled` set and whatever it held at that point.
+AnalysisResult analyseVocal (const juce::AudioBuffer<float>& buffer, double sampleRate,
+                             const AnalysisSettings& settings, const CancelCallback& shouldCancel);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/processor/VarnelProcessor.h"
+
+// The background analysis of one vocal. It keeps its own reference to the vocal and
+// hands its result over through two flags that the processor's timer polls: `done`
+// is stored before `finished`, and `result` is read only once `finished` is seen.
+struct VarnelProcessor::AnalysisJob : public juce::Thread
+{
+    AnalysisJob (SharedBuffer vocalToAnalyse, double sampleRate);
+    ~AnalysisJob() override;
+
+    void run() override;
+
+    SharedBuffer vocal;
+    double vocalRate;
+    AnalysisResult result;
+    std::atomic<bool> done { false };     // result is complete and not cancelled
+    std::atomic<bool> finished { false }; // run has returned, or the thread never started
+};
