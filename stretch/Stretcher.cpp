@@ -1,5 +1,6 @@
 #include "stretch/Stretcher.h"
 
+#include "stretch/FlushToZero.h"
 #include "stretch/SharedTables.h"
 
 #include <algorithm>
@@ -107,6 +108,7 @@ void SpectralStretcher::pushInput (const float* const* inputs, int upTo, int& wr
 
 void SpectralStretcher::process (const float* const* inputs, int inputSamples, float* const* outputs, int outputSamples)
 {
+    const ScopedFlushToZero flushToZero;
     float energy = 0.0f;
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < inputSamples; ++i)

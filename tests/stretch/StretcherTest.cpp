@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <xmmintrin.h>
+
 namespace
 {
 std::vector<float> run (SpectralStretcher& stretcher, const std::vector<float>& input, std::size_t outputCount)
@@ -134,4 +136,17 @@ TEST (SpectralStretcher, UnequalCountsStretchTime)
         if (output[i - 1] < 0.0f && output[i] >= 0.0f)
             ++crossings;
     EXPECT_NEAR (crossings, 220, 2);
+}
+
+// process runs with denormals flushed and hands the caller's floating-point mode
+// back unchanged.
+TEST (SpectralStretcher, ProcessLeavesTheCallersFloatModeAlone)
+{
+    SpectralStretcher stretcher;
+    stretcher.configure (1, 5292, 1323, false);
+    stretcher.setTransposition (1.5f, 0.18f);
+    const auto input = noise (20000, 8);
+    const auto callerMode = _mm_getcsr();
+    run (stretcher, input, input.size());
+    EXPECT_EQ (_mm_getcsr(), callerMode);
 }
