@@ -191,12 +191,24 @@ void StftEngine::pushInput (std::size_t channel, std::size_t offset, std::size_t
     }
 }
 
-void StftEngine::analyse (std::size_t channel, std::size_t offset)
+bool StftEngine::analyse (std::size_t channel, std::size_t offset, std::complex<float>* destination)
 {
     const float* ring = inputRing.data() + channel * ringLength;
     const auto start = (inputWritePos + 2 * ringLength - frameLength - offset) % ringLength;
     const auto P = analysisPeak;
     float* time = timeBuffer.data();
+
+    bool silent = true;
+    forEachRingRun (start, frameLength, ringLength, [&] (std::size_t, std::size_t from, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            silent = silent && ring[from + i] == 0.0f;
+    });
+    if (silent)
+    {
+        std::fill (destination, destination + bins, std::complex<float> {});
+        return true;
+    }
 
     // Frame sample k, windowed, lands at k - P, or negated at fftSize - P + k when
     // k < P; a frame longer than the transform folds with the same sign rule.
@@ -224,20 +236,19 @@ void StftEngine::analyse (std::size_t channel, std::size_t offset)
         target += length;
     }
 
-    auto* out = spectrum (channel);
     for (std::size_t s = 0; s < fft.steps(); ++s)
-        fft.forwardStep (s, time, out);
+        fft.forwardStep (s, time, destination);
+    return false;
 }
 
-void StftEngine::synthesise (std::size_t channel)
+void StftEngine::synthesise (std::size_t channel, const std::complex<float>* source)
 {
     if (channel == 0)
         addWindowSum();
 
     float* time = timeBuffer.data();
-    const auto* in = spectrum (channel);
     for (std::size_t s = 0; s < fft.steps(); ++s)
-        fft.inverseStep (s, in, time);
+        fft.inverseStep (s, source, time);
 
     // Frame sample k is time[k - Q], or -time[fftSize + k - Q] for k < Q.
     float* ring = outputRing.data() + channel * frameLength;
