@@ -96,7 +96,7 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
     const auto k = static_cast<int> (K);
     const auto mask = ringLength - 1;
 
-    LaneInts laneLag, inputAt, previousAt;
+    LaneInts inputAt, previousAt;
     Lanes hop, spanHop, energyFloor, referenceFloor;
     bool unitHop = true;
     for (std::size_t l = 0; l < 8; ++l)
@@ -104,7 +104,6 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
         const auto& lane = lanes[std::min (l, count - 1)];
         inputAt[l] = static_cast<int> (lane.input);
         previousAt[l] = static_cast<int> (lane.previous);
-        laneLag[l] = static_cast<int> (l * lag);
         hop[l] = lane.hopFactor;
         spanHop[l] = static_cast<float> (K) * lane.hopFactor;
         energyFloor[l] = lane.floors.energy;
@@ -154,7 +153,6 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
         for (std::size_t s = 0; s < 8; ++s)
         {
             const auto t = t0 + s;
-            const LaneInts q = static_cast<int> (t) - laneLag;
             const Lanes& source = map[4 * s];
             const Lanes& gain = map[4 * s + 1];
 
@@ -174,9 +172,9 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
                 LaneInts index;
                 floorLanes (source, floored, index);
                 f = source - floored;
-                // Beyond these every read is of zeros, clamped or not.
+                // Past either end the source reads zeros, and so does all it weights.
                 index = index < -2 ? LaneInts {} - 2 : index;
-                index = index > n + k ? LaneInts {} + (n + k) : index;
+                index = index > n ? LaneInts {} + n : index;
                 const LaneInts at = inputAt + index;
                 const float* rows[8];
                 for (int l = 0; l < 8; ++l)
@@ -215,13 +213,11 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
             shiftLanesUp (old, before.energy[t]);
             const Lanes divisor = (predictedEnergy < old ? old : predictedEnergy) + energyFloor;
 
-            ComplexLanes advanced, change, term;
+            ComplexLanes advanced, change;
             multiplyLanes (advanced, previousIn, { map[4 * s + 2], map[4 * s + 3] });
             multiplyConjugateLanes (change, in, advanced);
-            multiplyConjugateLanes (term, in, lower);
-            below[t & mask] = { q >= 1 ? term.re : Lanes {}, q >= 1 ? term.im : Lanes {} };
-            multiplyConjugateLanes (term, in, spanned);
-            span[t & mask] = { q >= k ? term.re : Lanes {}, q >= k ? term.im : Lanes {} };
+            multiplyConjugateLanes (below[t & mask], in, lower);
+            multiplyConjugateLanes (span[t & mask], in, spanned);
             predictedInput[t & mask] = in;
             energy[t & mask] = predictedEnergy;
 
@@ -237,7 +233,10 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
             predictedOutput[t & mask] = { turned.re / divisor, turned.im / divisor };
 
             // Settling of bin j = q - K - settleDelay: below from the settled bins
-            // j - 1 and j - K, above from the predictions at j + 1 and j + K.
+            // j - 1 and j - K, above from the predictions at j + 1 and j + K. Terms
+            // from past either end need no test: there the predicted input and energy
+            // are zero, so settled outputs below bin 0 and the terms' factors above the
+            // last bin are zeros, and a zero term leaves the sum's bits alone.
             const auto at = (t - K - settleDelay) & mask, next = (t - K - settleDelay + 1) & mask, above = (t - settleDelay) & mask;
             ComplexLanes t1, t2, t3, t4;
             multiplyLanes (t1, last, below[at]);

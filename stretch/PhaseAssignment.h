@@ -14,8 +14,8 @@
 // predicted ones above) by the input's phase differences across the same spacing.
 //
 // Input spectra (and their previous analyses) are read with zeros on either side,
-// from index -32 to bins + 31.
-constexpr std::size_t spectrumPadding = 32;
+// from index -28 to bins + 2.
+constexpr std::size_t spectrumPadding = 28;
 
 // The block before the first of the ones being settled: its outputs and predicted
 // energies per channel, `stride` apart, each readable up to carryLength.

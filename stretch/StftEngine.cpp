@@ -200,10 +200,7 @@ bool StftEngine::analyse (std::size_t channel, std::size_t offset, std::complex<
 
     bool silent = true;
     forEachRingRun (start, frameLength, ringLength, [&] (std::size_t, std::size_t from, std::size_t count)
-    {
-        for (std::size_t i = 0; i < count; ++i)
-            silent = silent && ring[from + i] == 0.0f;
-    });
+    { silent = silent && std::all_of (ring + from, ring + from + count, [] (float v) { return v == 0.0f; }); });
     if (silent)
     {
         std::fill (destination, destination + bins, std::complex<float> {});
