@@ -286,8 +286,9 @@ EnergyFloors energyFloorsFor (float totalEnergy, std::size_t bins)
 
 float sumEnergies (const Complex* spectra, std::size_t stride, std::size_t channels, std::size_t bins, float* summed)
 {
-    std::fill (summed, summed + bins, 0.0f);
-    for (std::size_t c = 0; c < channels; ++c)
+    for (std::size_t j = 0; j < bins; ++j)
+        summed[j] = squaredMagnitude (spectra[j]);
+    for (std::size_t c = 1; c < channels; ++c)
         for (std::size_t j = 0; j < bins; ++j)
             summed[j] += squaredMagnitude (spectra[c * stride + j]);
     float total = 0.0f;
@@ -317,12 +318,13 @@ void findPeakPairs (const float* summed, const float* envelope, const Complex* i
     for (auto first = nextBit (bits, 0, bins, true); first < bins; first = nextBit (bits, first, bins, true))
     {
         const auto end = nextBit (bits, first, bins, false);
-        // The run's sums in bin order, eight bins a round with the bins past the
-        // run adding nothing, so the rounds do not depend on the run's length.
+        // The run's sums in bin order, four bins a round (most runs are shorter)
+        // with the bins past the run adding nothing, so the rounds do not depend on
+        // the run's length.
         float total = 0.0f, weighted = 0.0f;
         auto strongest = first;
-        for (auto j = first; j < end; j += 8)
-            for (std::size_t k = 0; k < 8; ++k)
+        for (auto j = first; j < end; j += 4)
+            for (std::size_t k = 0; k < 4; ++k)
             {
                 const bool inside = j + k < end;
                 const float e = inside ? summed[j + k] : 0.0f;

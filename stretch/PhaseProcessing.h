@@ -118,7 +118,7 @@ struct PeakScratch
 // the bin it moves to. The centre of a run dominated by one steady partial comes
 // from the phase its strongest bin gained over the hop (input against previous,
 // `channels` spectra `stride` apart), closer than the energy centroid. `summed`
-// is readable 8 entries past the bins.
+// is readable 4 entries past the bins.
 void findPeakPairs (const float* summed, const float* envelope, const std::complex<float>* input, const std::complex<float>* previous,
                     std::size_t stride, std::size_t channels, const SpectralShape& shape, const Transposition& transposition,
                     PeakScratch& scratch, std::vector<PeakPair>& peaks);
