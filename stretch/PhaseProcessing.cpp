@@ -244,6 +244,69 @@ STABWRIGHT_VECTOR_CLONES void evaluateBinMap (const float* regions, const Comple
         evaluate (j, map[j].sourceBin, map[j].gain, map[j].hopRotation);
 }
 
+using Doubles = double __attribute__ ((vector_size (32)));
+using DoubleMask = std::int64_t __attribute__ ((vector_size (32)));
+
+// atan2 (y, x) lane by lane in double, within 1e-12 of the true angle where x and y
+// are not both 0: the angle of the smaller over the larger magnitude, reduced to
+// |t| <= tan(pi/8) and taken from the series of atan (t) / t, then moved to the
+// octant and quadrant.
+inline void fastAtan2 (const Doubles& y, const Doubles& x, Doubles& angle)
+{
+    constexpr double pi = 3.14159265358979323846;
+    const Doubles zero {};
+    const Doubles ax = x < zero ? -x : x, ay = y < zero ? -y : y;
+    const DoubleMask steep = ay > ax;
+    const Doubles r = (steep ? ax : ay) / (steep ? ay : ax);
+    const DoubleMask wide = r > 0.41421356237309503; // tan(pi/8)
+    const Doubles t = wide ? (r - 1.0) / (r + 1.0) : r;
+    const Doubles t2 = t * t;
+    Doubles series = zero;
+    for (int n = 13; n >= 0; --n) // 1/(2n + 1) with alternating signs; |t|^28 / 29 < 1e-12
+        series = series * t2 + (n % 2 == 0 ? 1.0 : -1.0) / (2 * n + 1);
+    angle = (wide ? zero + pi / 4 : zero) + t * series;
+    angle = steep ? pi / 2 - angle : angle;
+    angle = x < zero ? pi - angle : angle;
+    const DoubleMask negative = y < zero;
+    const DoubleMask negativeZero = (y == zero) & (reinterpret_cast<const DoubleMask&> (y) < 0);
+    angle = negative | negativeZero ? -angle : angle;
+}
+
+} // namespace
+
+STABWRIGHT_VECTOR_CLONES void estimatePeakBins (const float* strongest, const float* turnRe, const float* turnIm, std::size_t count,
+                                                double radiansPerBin, float* estimates)
+{
+    // The float atan2 of the library is within 1.5 units in the last place of the
+    // true angle; any angle within four such units of the double one rounds the
+    // estimate the same way unless the estimate lies near a rounding boundary (or
+    // the turn is zero: 0 / 0), where the library's own value decides.
+    for (std::size_t k = 0; k < count; k += 4)
+    {
+        Doubles re, im, bin, angle;
+        for (std::size_t l = 0; l < 4; ++l)
+        {
+            const auto i = std::min (k + l, count - 1);
+            re[l] = turnRe[i];
+            im[l] = turnIm[i];
+            bin[l] = strongest[i];
+        }
+        fastAtan2 (im, re, angle);
+        const Doubles margin = (angle < 0.0 ? -angle : angle) * 0x1p-21 + 1e-12;
+        const Doubles low = bin + (angle - margin) / radiansPerBin, high = bin + (angle + margin) / radiansPerBin;
+        for (std::size_t l = 0; l < 4 && k + l < count; ++l)
+        {
+            const auto rounded = static_cast<float> (low[l]);
+            estimates[k + l] = rounded == static_cast<float> (high[l]) ? rounded : std::numeric_limits<float>::quiet_NaN();
+        }
+    }
+    for (std::size_t k = 0; k < count; ++k)
+        if (estimates[k] != estimates[k])
+            estimates[k] = static_cast<float> (static_cast<double> (strongest[k]) + std::atan2 (turnIm[k], turnRe[k]) / radiansPerBin);
+}
+
+namespace
+{
 // The bins whose energy lies above the envelope as bits, 64 to a word, with a zero
 // word after the last.
 void markAbove (const float* summed, const float* envelope, std::size_t bins, std::uint64_t* bits)
@@ -337,7 +400,7 @@ void findPeakPairs (const float* summed, const float* envelope, const Complex* i
             advance += multiplyConjugate (input[c * stride + strongest], previous[c * stride + strongest]);
         const auto turn = multiplyConjugate (advance, shape.hopRotations[strongest]);
         scratch.centroid[count] = weighted / total;
-        scratch.strongest[count] = strongest;
+        scratch.strongest[count] = static_cast<float> (strongest);
         scratch.measured[count] = squaredMagnitude (advance) > 0.0f;
         scratch.turnRe[count] = turn.real();
         scratch.turnIm[count] = turn.imag();
@@ -345,9 +408,8 @@ void findPeakPairs (const float* summed, const float* envelope, const Complex* i
         first = end;
     }
 
-    // The phase deviations, independent of one another.
-    for (std::size_t k = 0; k < count; ++k)
-        scratch.deviation[k] = scratch.measured[k] ? std::atan2 (scratch.turnIm[k], scratch.turnRe[k]) : 0.0f;
+    const double radiansPerBin = 6.283185307179586476925286766559 * shape.turnsPerBin;
+    estimatePeakBins (scratch.strongest.data(), scratch.turnRe.data(), scratch.turnIm.data(), count, radiansPerBin, scratch.estimate.data());
 
     // The energy centroid of a run is off the true frequency of a steady partial by
     // up to a tenth of a bin, and a shift by the factor turns that into a pitch error
@@ -357,23 +419,19 @@ void findPeakPairs (const float* summed, const float* envelope, const Complex* i
     // holds energy.
     peaks.clear();
     const auto size = static_cast<float> (shape.fftSize);
-    const double radiansPerBin = 6.283185307179586476925286766559 * shape.turnsPerBin;
     for (std::size_t k = 0; k < count; ++k)
     {
         float centre = scratch.centroid[k];
         if (scratch.measured[k])
-        {
-            const auto estimate = static_cast<float> (scratch.strongest[k] + scratch.deviation[k] / radiansPerBin);
-            centre = std::abs (estimate - centre) <= 1.0f ? estimate : centre;
-        }
+            centre = std::abs (scratch.estimate[k] - centre) <= 1.0f ? scratch.estimate[k] : centre;
         const float mapped = mapFrequency ((centre + 0.5f) / size, transposition);
         peaks.push_back ({ centre, mapped * size - 0.5f });
     }
 }
 
 PeakScratch::PeakScratch (std::size_t bins)
-    : aboveBits (bins / 64 + 2), centroid (bins / 2 + 1), turnRe (bins / 2 + 1), turnIm (bins / 2 + 1), deviation (bins / 2 + 1),
-      strongest (bins / 2 + 1), measured (bins / 2 + 1)
+    : aboveBits (bins / 64 + 2), centroid (bins / 2 + 1), strongest (bins / 2 + 1), turnRe (bins / 2 + 1), turnIm (bins / 2 + 1),
+      estimate (bins / 2 + 1), measured (bins / 2 + 1)
 {
 }
 

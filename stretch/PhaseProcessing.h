@@ -102,6 +102,11 @@ float sumEnergies (const std::complex<float>* spectra, std::size_t stride, std::
 // count x bins floats.
 void smoothEnvelopes (float* const* envelopes, std::size_t count, const SpectralShape& shape, float* scratch);
 
+// estimates[k] = float (strongest[k] + atan2f (turnIm[k], turnRe[k]) / radiansPerBin),
+// with the float atan2 of the standard library.
+void estimatePeakBins (const float* strongest, const float* turnRe, const float* turnIm, std::size_t count, double radiansPerBin,
+                       float* estimates);
+
 // Working room of findPeakPairs for spectra of `bins` bins.
 struct PeakScratch
 {
@@ -109,8 +114,7 @@ struct PeakScratch
     explicit PeakScratch (std::size_t bins);
 
     std::vector<std::uint64_t> aboveBits;
-    std::vector<float> centroid, turnRe, turnIm, deviation; // per run
-    std::vector<std::size_t> strongest;
+    std::vector<float> centroid, strongest, turnRe, turnIm, estimate; // per run
     std::vector<char> measured;
 };
 
