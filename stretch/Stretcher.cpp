@@ -73,31 +73,41 @@ void SpectralStretcher::configure (int numChannels, int frameLength, int hopLeng
     laneStride = bins + 2 * lanePadding;
     spectrumStride = bins + 2 * pad;
 
+    // Working storage, in complex values (two floats each).
     spectrumSize = ch * spectrumStride;
-    spectrumPool.assign ((2 * laneCount + 1) * spectrumSize, {});
+    const auto laneOutputs = ch == 1 ? laneStride : 0;
+    const auto floats = [] (std::size_t count) { return (count + 1) / 2; };
+    const auto slotSize = laneOutputs + floats (bins + 8) + floats (bins);
+    storage.assign ((laneCount + 2) * spectrumSize + laneCount * slotSize + ch * laneStride + spectrumSize + floats (laneCount * bins), {});
+    auto* next = storage.data() + (laneCount + 2) * spectrumSize;
+    const auto take = [&next] (std::size_t count)
+    {
+        auto* taken = next;
+        next += count;
+        return taken;
+    };
     for (std::size_t k = 0; k < laneCount; ++k)
     {
         auto& slot = slots[k];
-        slot.input = 2 * k;
-        slot.previous = 2 * k + 1;
+        slot.input = k;
         slot.map.assign (bins, BinSource {});
         slot.peaks.clear();
         slot.peaks.reserve (bins / 2);
-        slot.summed.assign (bins + 8, 0.0f);
-        slot.envelope.assign (bins, 0.0f);
-        slot.output.assign (ch == 1 ? laneStride : 0, {});
+        slot.output = take (laneOutputs);
+        slot.summed = reinterpret_cast<float*> (take (floats (bins + 8)));
+        slot.envelope = reinterpret_cast<float*> (take (floats (bins)));
     }
     lastSlot = 0;
-    carriedInput = 2 * laneCount;
-    carriedOutput.assign (ch * laneStride, {});
+    carriedInput = laneCount;
+    carriedOutput = take (ch * laneStride);
+    predictedInput = take (spectrumSize) + pad;
+    smoothingScratch = reinterpret_cast<float*> (take (floats (laneCount * bins)));
     // Predicted energies of an earlier configuration of the same size carry over.
     if (carriedEnergy.size() != ch * laneStride)
         carriedEnergy.assign (ch * laneStride, 0.0f);
     nextEnergy.assign (ch == 1 ? laneStride : 0, 0.0f);
-    predictedInput.assign (ch * spectrumStride, {});
     regions.assign (6 * (bins + 8), 0.0f);
     peakScratch = PeakScratch (bins);
-    smoothingScratch.resize (laneCount * bins);
 
     clearBlock();
 }
@@ -153,7 +163,7 @@ void SpectralStretcher::process (const float* const* inputs, int inputSamples, f
                 active = false;
                 clearBlock();
                 std::fill (spectrum (carriedInput), spectrum (carriedInput) + spectrumSize - 2 * spectrumPadding, std::complex<float> {});
-                std::fill (carriedOutput.begin(), carriedOutput.end(), std::complex<float> {});
+                std::fill_n (carriedOutput, static_cast<std::size_t> (channels) * laneStride, std::complex<float> {});
             }
             for (int c = 0; c < channels; ++c)
                 for (int i = 0; i < outputSamples; ++i)
@@ -236,7 +246,7 @@ void SpectralStretcher::startBlock (Slot& slot, Inputs& in, int outputIndex)
     for (std::size_t c = 0; c < static_cast<std::size_t> (channels); ++c)
     {
         if (slot.analysedPrevious)
-            stft.analyse (c, stft.hopLength, spectrum (slot.previous) + c * spectrumStride);
+            stft.analyse (c, stft.hopLength, spectrum (previousSpectrumIndex) + c * spectrumStride);
         if (slot.analysedNew)
             silent = stft.analyse (c, 0, spectrum (slot.input) + c * spectrumStride) && silent;
     }
@@ -245,7 +255,8 @@ void SpectralStretcher::startBlock (Slot& slot, Inputs& in, int outputIndex)
 
 bool SpectralStretcher::settlesInLanes (const Slot& slot) const
 {
-    return channels == 1 && ! spreadOverInterval && slot.analysedNew && slot.hopFactor <= 2.0f && LaneSettler::supports (spacing);
+    return channels == 1 && ! spreadOverInterval && slot.analysedNew && ! slot.analysedPrevious && slot.hopFactor <= 2.0f
+           && LaneSettler::supports (spacing);
 }
 
 // The analysis a hop before slot `index`'s input: its own, or the input of the block
@@ -254,7 +265,7 @@ std::size_t SpectralStretcher::previousSpectrum (std::size_t index, std::size_t 
 {
     const auto& slot = slots[index];
     if (slot.analysedPrevious)
-        return slot.previous;
+        return previousSpectrumIndex;
     return slot.analysedNew && index > first ? slots[index - 1].input : carriedInput;
 }
 
@@ -278,7 +289,7 @@ void SpectralStretcher::mapBlocks (std::size_t first, std::size_t count)
             fillIdentityMap (shape, slot.map.data());
             continue;
         }
-        float total = sumEnergies (input, spectrumStride, ch, bins, slot.summed.data());
+        float total = sumEnergies (input, spectrumStride, ch, bins, slot.summed);
         if (! mapping && ch > 1)
         {
             // Without mapping the energies are totalled channel by channel.
@@ -290,12 +301,12 @@ void SpectralStretcher::mapBlocks (std::size_t first, std::size_t count)
         slot.floors = energyFloorsFor (total, bins);
         if (mapping)
         {
-            std::copy (slot.summed.begin(), slot.summed.begin() + static_cast<long> (bins), slot.envelope.begin());
-            envelopes[smoothing++] = slot.envelope.data();
+            std::copy (slot.summed, slot.summed + bins, slot.envelope);
+            envelopes[smoothing++] = slot.envelope;
         }
     }
     if (smoothing > 0)
-        smoothEnvelopes (envelopes, smoothing, shape, smoothingScratch.data());
+        smoothEnvelopes (envelopes, smoothing, shape, smoothingScratch);
 
     for (std::size_t k = first; k < first + count; ++k)
     {
@@ -307,7 +318,7 @@ void SpectralStretcher::mapBlocks (std::size_t first, std::size_t count)
             fillIdentityMap (shape, slot.map.data());
             continue;
         }
-        findPeakPairs (slot.summed.data(), slot.envelope.data(), spectrum (inputSpectrum (slot)), spectrum (previousSpectrum (k, first)),
+        findPeakPairs (slot.summed, slot.envelope, spectrum (inputSpectrum (slot)), spectrum (previousSpectrum (k, first)),
                        spectrumStride, ch, shape, transposition, peakScratch, slot.peaks);
         buildBinMap (slot.peaks, shape, slot.map.data(), regions.data());
     }
@@ -327,16 +338,15 @@ void SpectralStretcher::settlePending (std::size_t count, float* const* outputs)
         lanes[l] = { slot.input * spectrumSize + pad,
                      previousSpectrum (l, 0) * spectrumSize + pad,
                      slot.map.data(),
-                     slot.output.data() + lanePadding,
+                     slot.output + lanePadding,
                      l + 1 == count ? nextEnergy.data() + lanePadding : nullptr,
                      slot.hopFactor,
                      slot.floors };
     }
-    laneSettler.settle (lanes, count, { carriedOutput.data() + lanePadding, carriedEnergy.data() + lanePadding, laneStride },
-                        spectrumPool.data());
+    laneSettler.settle (lanes, count, { carriedOutput + lanePadding, carriedEnergy.data() + lanePadding, laneStride }, storage.data());
 
     for (std::size_t l = 0; l < count; ++l)
-        synthesiseSlot (slots[l], slots[l].output.data() + lanePadding, laneStride, outputs);
+        synthesiseSlot (slots[l], slots[l].output + lanePadding, laneStride, outputs);
 
     auto& last = slots[count - 1];
     std::swap (carriedInput, last.input);
@@ -350,7 +360,7 @@ void SpectralStretcher::settleAlone (Slot& slot, float* const* outputs)
     const auto bins = shape.bins;
     const auto ch = static_cast<std::size_t> (channels);
     const auto lanePadding = (laneStride - bins) / 2;
-    CarriedState state { carriedOutput.data() + lanePadding, carriedEnergy.data() + lanePadding, laneStride };
+    CarriedState state { carriedOutput + lanePadding, carriedEnergy.data() + lanePadding, laneStride };
     const auto index = static_cast<std::size_t> (&slot - slots);
     mapBlocks (index, 1);
 
@@ -370,7 +380,7 @@ void SpectralStretcher::settleAlone (Slot& slot, float* const* outputs)
     {
         random.discard (pendingDraws);
         pendingDraws = 0;
-        settleBlock ({ spectrum (inputSpectrum (slot)), spectrum (previousSpectrum (index, index)), predictedInput.data() + pad,
+        settleBlock ({ spectrum (inputSpectrum (slot)), spectrum (previousSpectrum (index, index)), predictedInput,
                        spectrumStride, ch, slot.map.data(), slot.floors, slot.hopFactor, slot.analysedNew },
                      state, shape, spacing, random);
     }

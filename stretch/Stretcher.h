@@ -44,12 +44,12 @@ private:
     // One block between its start and its output.
     struct Slot
     {
-        std::size_t input = 0;    // spectra in the pool: the new analysis,
-        std::size_t previous = 0; // and the own analysis a hop back, when taken
+        std::size_t input = 0; // the new analysis, in the spectrum pool
         std::vector<BinSource> map;
         std::vector<PeakPair> peaks;
-        std::vector<float> summed, envelope;
-        std::vector<std::complex<float>> output; // mono lane result, laneStride
+        float* summed = nullptr; // in the working storage
+        float* envelope = nullptr;
+        std::complex<float>* output = nullptr; // mono lane result, laneStride
         EnergyFloors floors;
         float hopFactor = 1.0f;
         bool analysedNew = false;
@@ -75,8 +75,8 @@ private:
     void settleAlone (Slot& slot, float* const* outputs);
     void synthesiseSlot (const Slot& slot, const std::complex<float>* spectra, std::size_t stride, float* const* outputs);
     void emitOutput (float* const* outputs, int from, int to);
-    const std::complex<float>* spectrum (std::size_t index) const { return spectrumPool.data() + index * spectrumSize + spectrumPadding; }
-    std::complex<float>* spectrum (std::size_t index) { return spectrumPool.data() + index * spectrumSize + spectrumPadding; }
+    const std::complex<float>* spectrum (std::size_t index) const { return storage.data() + index * spectrumSize + spectrumPadding; }
+    std::complex<float>* spectrum (std::size_t index) { return storage.data() + index * spectrumSize + spectrumPadding; }
     std::size_t inputSpectrum (const Slot& slot) const { return slot.analysedNew ? slot.input : carriedInput; }
     std::size_t previousSpectrum (std::size_t index, std::size_t first) const;
 
@@ -99,7 +99,7 @@ private:
     SpectralShape shape;
     const std::vector<std::complex<float>>* hopRotations = nullptr;
     std::vector<float> smoothingDecay;
-    std::vector<float> smoothingScratch;
+    float* smoothingScratch = nullptr;
     std::vector<float> regions;          // bin map scratch
     PeakScratch peakScratch;
     std::size_t spectrumStride = 0; // one channel's spectrum with its padding
@@ -108,14 +108,18 @@ private:
 
     Slot slots[laneCount];
     std::size_t lastSlot = 0;
-    // Every slot's two spectra and the last block's input, all zero padded.
-    std::vector<std::complex<float>> spectrumPool;
+    // The working storage of a configuration, in one allocation: first the spectrum
+    // pool (every slot's new analysis, the last block's input and the own previous
+    // analysis of a block settled alone, all zero padded), then the slots' outputs and
+    // energies, the carried outputs and the scratch.
+    std::vector<std::complex<float>> storage;
     std::size_t carriedInput = 0;
+    static constexpr std::size_t previousSpectrumIndex = laneCount + 1;
     // The last block's outputs and predicted energies (channels x laneStride).
-    std::vector<std::complex<float>> carriedOutput;
+    std::complex<float>* carriedOutput = nullptr;
     std::vector<float> carriedEnergy;
     std::vector<float> nextEnergy;                   // a lane batch's last energies
-    std::vector<std::complex<float>> predictedInput; // general path scratch
+    std::complex<float>* predictedInput = nullptr; // general path scratch
     LaneSettler laneSettler;
     std::mt19937 random;
     unsigned long long pendingDraws = 0; // draws of silent blocks not yet taken from `random`
