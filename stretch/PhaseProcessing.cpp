@@ -281,24 +281,32 @@ STABWRIGHT_VECTOR_CLONES void estimatePeakBins (const float* strongest, const fl
     // true angle; any angle within four such units of the double one rounds the
     // estimate the same way unless the estimate lies near a rounding boundary (or
     // the turn is zero: 0 / 0), where the library's own value decides.
-    for (std::size_t k = 0; k < count; k += 4)
+    using QuadInts = std::int32_t __attribute__ ((vector_size (16)));
+    const Quad missing { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN() };
+    for (std::size_t k = 0; k < count; k += 8)
     {
-        Doubles re, im, bin, angle;
-        for (std::size_t l = 0; l < 4; ++l)
+        Lanes re8, im8, bin8, result;
+        loadLanes (re8, turnRe + k);
+        loadLanes (im8, turnIm + k);
+        loadLanes (bin8, strongest + k);
+        for (int half = 0; half < 2; ++half)
         {
-            const auto i = std::min (k + l, count - 1);
-            re[l] = turnRe[i];
-            im[l] = turnIm[i];
-            bin[l] = strongest[i];
+            const auto quad = [half] (const Lanes& v)
+            { return half == 0 ? __builtin_shufflevector (v, v, 0, 1, 2, 3) : __builtin_shufflevector (v, v, 4, 5, 6, 7); };
+            const Doubles re = __builtin_convertvector (quad (re8), Doubles), im = __builtin_convertvector (quad (im8), Doubles);
+            const Doubles bin = __builtin_convertvector (quad (bin8), Doubles);
+            Doubles angle;
+            fastAtan2 (im, re, angle);
+            const Doubles margin = (angle < 0.0 ? -angle : angle) * 0x1p-21 + 1e-12;
+            const Quad low = __builtin_convertvector (bin + (angle - margin) / radiansPerBin, Quad);
+            const Quad high = __builtin_convertvector (bin + (angle + margin) / radiansPerBin, Quad);
+            const QuadInts same = low == high;
+            const Quad estimate = same ? low : missing;
+            for (int l = 0; l < 4; ++l)
+                result[4 * half + l] = estimate[l];
         }
-        fastAtan2 (im, re, angle);
-        const Doubles margin = (angle < 0.0 ? -angle : angle) * 0x1p-21 + 1e-12;
-        const Doubles low = bin + (angle - margin) / radiansPerBin, high = bin + (angle + margin) / radiansPerBin;
-        for (std::size_t l = 0; l < 4 && k + l < count; ++l)
-        {
-            const auto rounded = static_cast<float> (low[l]);
-            estimates[k + l] = rounded == static_cast<float> (high[l]) ? rounded : std::numeric_limits<float>::quiet_NaN();
-        }
+        storeLanes (estimates + k, result);
     }
     for (std::size_t k = 0; k < count; ++k)
         if (estimates[k] != estimates[k])
@@ -347,17 +355,36 @@ EnergyFloors energyFloorsFor (float totalEnergy, std::size_t bins)
     return { std::max (static_cast<float> (1e-15 * mean), FLT_MIN), static_cast<float> (std::pow (1e-8 * mean, 3.0)) };
 }
 
-float sumEnergies (const Complex* spectra, std::size_t stride, std::size_t channels, std::size_t bins, float* summed)
+void sumEnergies (const Complex* spectra, std::size_t stride, std::size_t channels, std::size_t bins, float* summed)
 {
     for (std::size_t j = 0; j < bins; ++j)
         summed[j] = squaredMagnitude (spectra[j]);
     for (std::size_t c = 1; c < channels; ++c)
         for (std::size_t j = 0; j < bins; ++j)
             summed[j] += squaredMagnitude (spectra[c * stride + j]);
-    float total = 0.0f;
-    for (std::size_t j = 0; j < bins; ++j)
-        total += summed[j];
-    return total;
+}
+
+STABWRIGHT_VECTOR_CLONES void totalsInBinOrder (const float* const* values, std::size_t count, std::size_t bins, float* totals)
+{
+    // Lane e adds array e's entries in order, eight arrays side by side.
+    Lanes sums {};
+    std::size_t j = 0;
+    for (; j + 8 <= bins; j += 8)
+    {
+        Lanes rows[8] {};
+        for (std::size_t e = 0; e < count; ++e)
+            loadLanes (rows[e], values[e] + j);
+        transposeLanes (rows);
+        for (const auto& row : rows)
+            sums += row;
+    }
+    for (std::size_t e = 0; e < count; ++e)
+    {
+        float total = sums[e];
+        for (auto i = j; i < bins; ++i)
+            total += values[e][i];
+        totals[e] = total;
+    }
 }
 
 void smoothEnvelopes (float* const* envelopes, std::size_t count, const SpectralShape& shape, float* scratch)
@@ -384,7 +411,7 @@ void findPeakPairs (const float* summed, const float* envelope, const Complex* i
         // The run's sums in bin order, four bins a round (most runs are shorter)
         // with the bins past the run adding nothing, so the rounds do not depend on
         // the run's length.
-        float total = 0.0f, weighted = 0.0f;
+        float total = 0.0f, weighted = 0.0f, peak = summed[first];
         auto strongest = first;
         for (auto j = first; j < end; j += 4)
             for (std::size_t k = 0; k < 4; ++k)
@@ -393,7 +420,9 @@ void findPeakPairs (const float* summed, const float* envelope, const Complex* i
                 const float e = inside ? summed[j + k] : 0.0f;
                 total += e;
                 weighted += inside ? static_cast<float> (j + k) * e : 0.0f;
-                strongest = inside && e > summed[strongest] ? j + k : strongest;
+                const bool stronger = inside && e > peak;
+                strongest = stronger ? j + k : strongest;
+                peak = stronger ? e : peak;
             }
         Complex advance;
         for (std::size_t c = 0; c < channels; ++c)
@@ -430,8 +459,8 @@ void findPeakPairs (const float* summed, const float* envelope, const Complex* i
 }
 
 PeakScratch::PeakScratch (std::size_t bins)
-    : aboveBits (bins / 64 + 2), centroid (bins / 2 + 1), strongest (bins / 2 + 1), turnRe (bins / 2 + 1), turnIm (bins / 2 + 1),
-      estimate (bins / 2 + 1), measured (bins / 2 + 1)
+    : aboveBits (bins / 64 + 2), centroid (bins / 2 + 1), strongest (bins / 2 + 9), turnRe (bins / 2 + 9), turnIm (bins / 2 + 9),
+      estimate (bins / 2 + 9), measured (bins / 2 + 1)
 {
 }
 

@@ -93,8 +93,12 @@ inline Value interpolateAt (float x, std::size_t count, Read read)
 }
 
 // summed[j] = sum over channels of |spectrum_c[j]|^2; `spectra` holds `channels`
-// spectra `stride` apart. Returns the sum of the result in bin order.
-float sumEnergies (const std::complex<float>* spectra, std::size_t stride, std::size_t channels, std::size_t bins, float* summed);
+// spectra `stride` apart.
+void sumEnergies (const std::complex<float>* spectra, std::size_t stride, std::size_t channels, std::size_t bins, float* summed);
+
+// totals[e] = values[e][0] + values[e][1] + ... in that order, for up to
+// smoothingLanes arrays of `bins` values.
+void totalsInBinOrder (const float* const* values, std::size_t count, std::size_t bins, float* totals);
 
 // The smoothed envelopes of up to smoothingLanes blocks at once: each envelope
 // (bins values) runs through a one-pole filter backward, forward, backward and
@@ -103,7 +107,8 @@ float sumEnergies (const std::complex<float>* spectra, std::size_t stride, std::
 void smoothEnvelopes (float* const* envelopes, std::size_t count, const SpectralShape& shape, float* scratch);
 
 // estimates[k] = float (strongest[k] + atan2f (turnIm[k], turnRe[k]) / radiansPerBin),
-// with the float atan2 of the standard library.
+// with the float atan2 of the standard library. All four arrays are read or written
+// up to the next multiple of 8 past count.
 void estimatePeakBins (const float* strongest, const float* turnRe, const float* turnIm, std::size_t count, double radiansPerBin,
                        float* estimates);
 
@@ -114,7 +119,7 @@ struct PeakScratch
     explicit PeakScratch (std::size_t bins);
 
     std::vector<std::uint64_t> aboveBits;
-    std::vector<float> centroid, strongest, turnRe, turnIm, estimate; // per run
+    std::vector<float> centroid, strongest, turnRe, turnIm, estimate; // per run (and 8 more)
     std::vector<char> measured;
 };
 

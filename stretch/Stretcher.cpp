@@ -276,35 +276,44 @@ void SpectralStretcher::mapBlocks (std::size_t first, std::size_t count)
     const auto bins = shape.bins;
     const auto ch = static_cast<std::size_t> (channels);
     const bool mapping = ! (transposition.pitchRatio == 1.0f);
+    const float* energies[laneCount];
     float* envelopes[laneCount];
-    std::size_t smoothing = 0;
+    Slot* sounding[laneCount];
+    std::size_t soundingCount = 0;
     for (std::size_t k = first; k < first + count; ++k)
     {
         auto& slot = slots[k];
-        const auto* input = spectrum (inputSpectrum (slot));
         slot.peaks.clear();
+        slot.floors = energyFloorsFor (0.0f, bins);
         if (slot.silent)
         {
-            slot.floors = energyFloorsFor (0.0f, bins);
             fillIdentityMap (shape, slot.map.data());
             continue;
         }
-        float total = sumEnergies (input, spectrumStride, ch, bins, slot.summed);
+        sumEnergies (spectrum (inputSpectrum (slot)), spectrumStride, ch, bins, slot.summed);
+        energies[soundingCount] = slot.summed;
+        envelopes[soundingCount] = slot.envelope;
+        sounding[soundingCount++] = &slot;
+    }
+    float totals[laneCount];
+    totalsInBinOrder (energies, soundingCount, bins, totals);
+    for (std::size_t e = 0; e < soundingCount; ++e)
+    {
+        auto& slot = *sounding[e];
         if (! mapping && ch > 1)
         {
             // Without mapping the energies are totalled channel by channel.
-            total = 0.0f;
+            const auto* input = spectrum (inputSpectrum (slot));
+            totals[e] = 0.0f;
             for (std::size_t c = 0; c < ch; ++c)
                 for (std::size_t j = 0; j < bins; ++j)
-                    total += squaredMagnitude (input[c * spectrumStride + j]);
+                    totals[e] += squaredMagnitude (input[c * spectrumStride + j]);
         }
-        slot.floors = energyFloorsFor (total, bins);
+        slot.floors = energyFloorsFor (totals[e], bins);
         if (mapping)
-        {
             std::copy (slot.summed, slot.summed + bins, slot.envelope);
-            envelopes[smoothing++] = slot.envelope;
-        }
     }
+    const auto smoothing = mapping ? soundingCount : 0;
     if (smoothing > 0)
         smoothEnvelopes (envelopes, smoothing, shape, smoothingScratch);
 

@@ -133,9 +133,12 @@ TEST (SpectralPhase, PeakEstimatesMatchTheFloatAtan2)
             im.push_back (e[1]);
         }
     const double radiansPerBin = 6.283185307179586476925286766559 * 1323.0 / 6144.0;
-    std::vector<float> estimates (strongest.size());
-    estimatePeakBins (strongest.data(), re.data(), im.data(), strongest.size(), radiansPerBin, estimates.data());
-    for (std::size_t k = 0; k < strongest.size(); ++k)
+    const auto count = strongest.size();
+    for (auto* v : { &strongest, &re, &im })
+        v->resize (count + 8, 1.0f); // read up to the next multiple of 8
+    std::vector<float> estimates (count + 8);
+    estimatePeakBins (strongest.data(), re.data(), im.data(), count, radiansPerBin, estimates.data());
+    for (std::size_t k = 0; k < count; ++k)
     {
         const auto expected = static_cast<float> (static_cast<double> (strongest[k]) + std::atan2 (im[k], re[k]) / radiansPerBin);
         ASSERT_EQ (estimates[k], expected) << "bin " << strongest[k] << ", turn " << re[k] << ", " << im[k];
