@@ -5,8 +5,10 @@
 // Per second of audio is the cost a further second adds: each round times a 1 s and a
 // 4 s excerpt, and (4 s - 1 s) / 3 takes every fixed per-call cost out, ours and the
 // peer's alike. The 0.3 s chop, the system's real workload, is timed per call, fixed
-// costs included. Rubber Band runs single-threaded with the fastest of a few option
-// sets, picked per mode and shift in a trial before the timed rounds.
+// costs included. Rubber Band runs single-threaded, per mode and shift with its
+// default options and with the fastest of a few option sets, picked in a trial before
+// the timed rounds. Our engine also runs on the vocal at -140 dB, where denormal
+// arithmetic would show if it were not flushed.
 //
 // Usage: bench_PitchShiftBench [vocal.wav]
 
@@ -212,18 +214,36 @@ struct Timings
 };
 } // namespace
 
+// The excerpts every engine is timed on: 4 s and 1 s from the start, and 0.3 s chops
+// from four places in the line.
+struct Inputs
+{
+    Signal long4, long1;
+    std::vector<Signal> chops;
+};
+
+Inputs excerptsOf (const Signal& vocal, float gain)
+{
+    Inputs in;
+    const auto take = [&vocal, gain] (double from, double seconds)
+    {
+        Signal x (vocal.begin() + static_cast<long> (from * rate), vocal.begin() + static_cast<long> ((from + seconds) * rate));
+        for (auto& v : x)
+            v *= gain;
+        return x;
+    };
+    in.long4 = take (0.0, 4.0);
+    in.long1 = take (0.0, 1.0);
+    for (int k = 0; k < chopsPerRound; ++k)
+        in.chops.push_back (take (0.4 + 0.85 * k, 0.3));
+    return in;
+}
+
 int main (int argc, char** argv)
 {
     const auto vocal = loadVocal (argc > 1 ? argv[1] : defaultVocal);
-    const Signal long4 (vocal.begin(), vocal.end());
-    const Signal long1 (vocal.begin(), vocal.begin() + static_cast<long> (rate));
-    // Chops of 0.3 s from four places in the line.
-    std::vector<Signal> chops;
-    for (int k = 0; k < chopsPerRound; ++k)
-    {
-        const auto start = vocal.begin() + static_cast<long> ((0.4 + 0.85 * k) * rate);
-        chops.emplace_back (start, start + static_cast<long> (0.3 * rate));
-    }
+    const auto loud = excerptsOf (vocal, 1.0f);
+    const auto quiet = excerptsOf (vocal, 1e-7f); // -140 dB, where unflushed denormals would cost
 
     const std::vector<Peer> peers {
         { "R2 offline", rubberBandOffline,
@@ -237,8 +257,9 @@ int main (int argc, char** argv)
 
     std::printf ("Mono pitch shift of a sung vocal at 44.1 kHz, same input, same binary, %d interleaved rounds.\n", rounds);
     std::printf ("Per s of audio: (4 s call - 1 s call) / 3 per round, fixed costs out. Chop: one 0.3 s call, fixed costs in.\n");
-    std::printf ("Rubber Band: R2 (OptionEngineFaster), OptionThreadingNever, %zu-sample blocks, fastest listed option set per row.\n", peerBlock);
-    std::printf ("Figures: median (quartiles) in ms; \"x\" is the peer's median over ours.\n\n");
+    std::printf ("Rubber Band: R2 (OptionEngineFaster), OptionThreadingNever, %zu-sample blocks; per mode its default options and,\n", peerBlock);
+    std::printf ("where faster, the fastest listed option set (picked in a trial on the 4 s excerpt).\n");
+    std::printf ("Figures: median (quartiles) in ms; \"x\" is the peer's median over ours at full level.\n\n");
     std::printf ("| shift | engine | options | per s of audio | x | 0.3 s chop | x | 440 Hz sine, cents |\n");
     std::printf ("|---|---|---|---|---|---|---|---|\n");
 
@@ -248,41 +269,47 @@ int main (int argc, char** argv)
         {
             std::string name, options;
             Shifter shift;
+            const Inputs* inputs;
             Timings timings;
         };
-        std::vector<Entry> entries;
-        entries.push_back ({ "pitchShiftKeepLength", "-", [] (const Signal& x, float st)
-                             { return pitchShiftKeepLength (x.data(), static_cast<int> (x.size()), rate, st); }, {} });
+        const Shifter ours = [] (const Signal& x, float st) { return pitchShiftKeepLength (x.data(), static_cast<int> (x.size()), rate, st); };
+        std::vector<Entry> entries { { "pitchShiftKeepLength", "-", ours, &loud, {} }, { "pitchShiftKeepLength", "input at -140 dB", ours, &quiet, {} } };
         for (const auto& peer : peers)
         {
             // The trial: the option set with the lowest median on the 4 s excerpt.
+            const auto shifterFor = [run = peer.run] (RB::Options options)
+            { return Shifter ([run, options] (const Signal& x, float st) { return run (x, st, options); }); };
             double fastest = 1e30;
-            Entry entry { peer.name, "", {}, {} };
-            for (const auto& [optionName, options] : peer.optionSets)
+            std::size_t pick = 0;
+            for (std::size_t o = 0; o < peer.optionSets.size(); ++o)
             {
-                const Shifter shift = [run = peer.run, options = options] (const Signal& x, float st) { return run (x, st, options); };
+                const auto shift = shifterFor (peer.optionSets[o].second);
                 std::vector<double> trial;
                 for (int r = 0; r < 5; ++r)
-                    trial.push_back (millisecondsOf ([&] { shift (long4, semitones); }));
+                    trial.push_back (millisecondsOf ([&] { shift (loud.long4, semitones); }));
                 if (const double median = spreadOf (trial).median; median < fastest)
                 {
                     fastest = median;
-                    entry.options = optionName;
-                    entry.shift = shift;
+                    pick = o;
                 }
             }
-            entries.push_back (entry);
+            for (const auto o : { std::size_t { 0 }, pick })
+            {
+                entries.push_back ({ peer.name, peer.optionSets[o].first, shifterFor (peer.optionSets[o].second), &loud, {} });
+                if (pick == 0)
+                    break;
+            }
         }
 
         for (auto& entry : entries)
-            entry.shift (long1, semitones); // warm-up: first-touch pages and shared tables
+            entry.shift (entry.inputs->long1, semitones); // warm-up: first-touch pages and shared tables
         for (int r = 0; r < rounds; ++r)
-            for (auto& [name, options, shift, timings] : entries)
+            for (auto& [name, options, shift, inputs, timings] : entries)
             {
-                const double t4 = millisecondsOf ([&] { shift (long4, semitones); });
-                const double t1 = millisecondsOf ([&] { shift (long1, semitones); });
+                const double t4 = millisecondsOf ([&] { shift (inputs->long4, semitones); });
+                const double t1 = millisecondsOf ([&] { shift (inputs->long1, semitones); });
                 timings.perSecond.push_back ((t4 - t1) / 3.0);
-                for (const auto& chop : chops)
+                for (const auto& chop : inputs->chops)
                     timings.chop.push_back (millisecondsOf ([&] { shift (chop, semitones); }));
             }
 
@@ -290,17 +317,17 @@ int main (int argc, char** argv)
         const auto oursChop = spreadOf (entries.front().timings.chop).median;
         for (std::size_t e = 0; e < entries.size(); ++e)
         {
-            const auto& [name, options, shift, timings] = entries[e];
+            const auto& [name, options, shift, inputs, timings] = entries[e];
             const auto perSecond = spreadOf (timings.perSecond), chop = spreadOf (timings.chop);
             char perSecondRatio[16] = "-", chopRatio[16] = "-";
-            if (e > 0)
+            if (e > 1)
             {
                 std::snprintf (perSecondRatio, sizeof perSecondRatio, "%.1f", perSecond.median / oursPerSecond);
                 std::snprintf (chopRatio, sizeof chopRatio, "%.1f", chop.median / oursChop);
             }
             std::printf ("| %+.0f st | %s | %s | %.2f (%.2f-%.2f) | %s | %.2f (%.2f-%.2f) | %s | %s |\n", static_cast<double> (semitones),
                          name.c_str(), options.c_str(), perSecond.median, perSecond.lower, perSecond.upper, perSecondRatio, chop.median,
-                         chop.lower, chop.upper, chopRatio, pitchCheck (shift, semitones).c_str());
+                         chop.lower, chop.upper, chopRatio, e == 1 ? "-" : pitchCheck (shift, semitones).c_str());
             std::fflush (stdout);
         }
     }
