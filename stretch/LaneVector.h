@@ -35,6 +35,15 @@ inline void shiftLanesUp (Lanes& v, float first)
     v = __builtin_shufflevector (lead, v, 0, 8, 9, 10, 11, 12, 13, 14);
 }
 
+// True when every lane of the mask (-1 or 0 per lane) is set.
+inline bool allLanes (const LaneInts& mask)
+{
+    LaneInts m = mask & __builtin_shufflevector (mask, mask, 4, 5, 6, 7, 0, 1, 2, 3);
+    m &= __builtin_shufflevector (m, m, 2, 3, 0, 1, 6, 7, 4, 5);
+    m &= __builtin_shufflevector (m, m, 1, 0, 3, 2, 5, 4, 7, 6);
+    return m[0] != 0;
+}
+
 // floor(x) lane by lane, exact for |x| below 2^31, as a float and as an int.
 inline void floorLanes (const Lanes& x, Lanes& floored, LaneInts& index)
 {

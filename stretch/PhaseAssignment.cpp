@@ -97,6 +97,7 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
     const auto mask = ringLength - 1;
 
     LaneInts inputAt, previousAt;
+    std::ptrdiff_t previousFromInput[8]; // floats from a lane's input to its previous input
     Lanes hop, spanHop, energyFloor, referenceFloor;
     bool unitHop = true;
     for (std::size_t l = 0; l < 8; ++l)
@@ -104,6 +105,7 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
         const auto& lane = lanes[std::min (l, count - 1)];
         inputAt[l] = static_cast<int> (lane.input);
         previousAt[l] = static_cast<int> (lane.previous);
+        previousFromInput[l] = 2 * (static_cast<std::ptrdiff_t> (lane.previous) - static_cast<std::ptrdiff_t> (lane.input));
         hop[l] = lane.hopFactor;
         spanHop[l] = static_cast<float> (K) * lane.hopFactor;
         energyFloor[l] = lane.floors.energy;
@@ -162,11 +164,7 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
             Lanes window[8], f;
             // With a hop factor of 1 the positions one and K bins below share the
             // source's index and fraction exactly, except for sources in [0, 0.5).
-            const LaneInts shared = (source < 0.0f) | (source >= 0.5f);
-            bool sharedIndex = unitHop;
-            for (int l = 0; l < 8; ++l)
-                sharedIndex = sharedIndex && shared[l] != 0;
-            if (sharedIndex)
+            if (unitHop && allLanes ((source < 0.0f) | (source >= 0.5f)))
             {
                 Lanes floored;
                 LaneInts index;
@@ -175,26 +173,30 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
                 // Past either end the source reads zeros, and so does all it weights.
                 index = index < -2 ? LaneInts {} - 2 : index;
                 index = index > n ? LaneInts {} + n : index;
+                // One address per lane: the reads below and K below it, and the
+                // previous input's, lie at fixed distances from it.
                 const LaneInts at = inputAt + index;
-                const float* rows[8];
+                const float* spanRows[8];
+                const float* previousRows[8];
                 for (int l = 0; l < 8; ++l)
                 {
-                    rows[l] = pool + 2 * (at[l] - 1);
-                    loadLanes (window[l], rows[l]);
+                    const float* bin = pool + 2 * at[l];
+                    loadLanes (window[l], bin - 2);
+                    spanRows[l] = bin - 2 * k;
+                    previousRows[l] = bin + previousFromInput[l];
                 }
                 transposeLanes (window); // v[i - 1], v[i], v[i + 1], v[i + 2], re and im
                 blendWindow (in, window + 2, f);
                 blendWindow (lower, window, f);
-                Lanes spanWindow[4];
-                loadWindows (pool, at - k, spanWindow);
+                Lanes spanWindow[4], previousWindow[4];
+                gatherColumns (spanRows, spanWindow);
                 blendWindow (spanned, spanWindow, f);
+                gatherColumns (previousRows, previousWindow);
+                blendWindow (previousIn, previousWindow, f);
                 window[0] = window[2];
                 window[1] = window[3];
                 window[2] = window[4];
                 window[3] = window[5];
-                Lanes previousWindow[4];
-                loadWindows (pool, previousAt + index, previousWindow);
-                blendWindow (previousIn, previousWindow, f);
             }
             else
             {
