@@ -7,9 +7,10 @@
 
 #include <cmath>
 
-VarnelProcessor::VarnelProcessor()
+VarnelProcessor::VarnelProcessor (int workerThreads)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "VARNEL", createParameterLayout()),
+      workers (workerThreads),
       gateSteps (gatePreset (0))
 {
     formatManager.registerBasicFormats();
@@ -63,9 +64,7 @@ double VarnelProcessor::effectiveBpm() const
 
 void VarnelProcessor::rebuildAll()
 {
-    rebuildChops();
-    rebuildLoop();
-    rebuildGate();
+    rebuild (true, true, true);
     sendChangeMessage();
 }
 
@@ -82,11 +81,7 @@ void VarnelProcessor::timerCallback()
         analysisJob.reset();
 
         if (done)
-        {
-            rebuildChops();
-            rebuildLoop();
-            rebuildGate();
-        }
+            rebuild (true, true, true);
 
         sendChangeMessage();
     }
@@ -114,15 +109,12 @@ void VarnelProcessor::timerCallback()
     }
 
     const bool loopRan = loopDirty.exchange (false);
-    if (loopRan)
-        rebuildLoop();
-
     const bool gateRan = gateDirty.exchange (false);
-    if (gateRan)
-        rebuildGate();
-
     if (loopRan || gateRan)
+    {
+        rebuild (false, loopRan, gateRan);
         sendChangeMessage();
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
