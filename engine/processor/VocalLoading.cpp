@@ -17,8 +17,8 @@ struct SetOnExit
 };
 }
 
-VarnelProcessor::AnalysisJob::AnalysisJob (SharedBuffer vocalToAnalyse, double sampleRate)
-    : juce::Thread ("Stabwright analysis"), vocal (std::move (vocalToAnalyse)), vocalRate (sampleRate)
+VarnelProcessor::AnalysisJob::AnalysisJob (SharedBuffer vocalToAnalyse, double sampleRate, WorkerPool& pool)
+    : juce::Thread ("Stabwright analysis"), vocal (std::move (vocalToAnalyse)), vocalRate (sampleRate), workers (pool)
 {
 }
 
@@ -34,7 +34,7 @@ void VarnelProcessor::AnalysisJob::run()
     const SetOnExit finishOnExit { finished };
 
     const AnalysisSettings settings { 16, 90.0f, 450.0f, 70.0f, -38.0f };
-    auto analysed = analyseVocal (*vocal, vocalRate, settings, [this] { return threadShouldExit(); });
+    auto analysed = analyseVocal (*vocal, vocalRate, settings, [this] { return threadShouldExit(); }, &workers);
 
     if (! analysed.cancelled && ! threadShouldExit())
     {
@@ -105,7 +105,7 @@ void VarnelProcessor::startAnalysis()
     if (vocal == nullptr)
         return;
 
-    analysisJob = std::make_unique<AnalysisJob> (vocal, vocalRate);
+    analysisJob = std::make_unique<AnalysisJob> (vocal, vocalRate, workers);
     // A thread that cannot start still ends as a finished, cancelled job.
     if (! analysisJob->startThread())
         analysisJob->finished.store (true);
