@@ -1,4 +1,4 @@
-// Times the gate rebuild for each source and the longest loop export.
+// Times the gate rebuild for each source, on one thread, and the longest loop export.
 #include "engine/gate/Gate.h"
 #include "engine/processor/ParamIDs.h"
 #include "engine/render/PitchShift.h"
@@ -69,7 +69,7 @@ int main()
 
     std::printf ("%-34s %10s %10s\n", "case", "median ms", "max ms");
 
-    VarnelProcessor processor;
+    VarnelProcessor processor (0); // the gate is one task: no worker changes its time
     loadVocal (processor);
     const char* sources[] = { "VOCAL HOLD", "SYNTH STAB", "WHOLE VOCAL" };
     for (int pitchMode : { 0, 1 })
