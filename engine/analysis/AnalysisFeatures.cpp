@@ -1,6 +1,7 @@
 #include "engine/analysis/AnalysisFeatures.h"
 
 #include "engine/analysis/AnalysisFft.h"
+#include "engine/analysis/LogOnePlus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,15 +71,62 @@ double analyseFrame (const FrameSetup& setup, int j, FrameScratch& scratch)
     const double energy = windowFrame (setup.x + (size_t) j * (size_t) setup.hop, setup.window, scratch.spectrum);
     fftRadix2 (scratch.spectrum);
 
-    // hypot of two floats, as the C library computes it: the root in double.
+    // hypot of two floats, as the C library computes it: the root in double. The frame
+    // size is a power of two, so scaling by its reciprocal is exact.
+    const auto* spectrum = reinterpret_cast<const float*> (scratch.spectrum.data()); // re, im, re, im, ...
+    auto* magnitude = scratch.magnitude.data();
+    auto* level = scratch.level.data();
+    const float scale = 1.0f / (float) setup.size;
     for (int k = setup.firstBin; k <= lastBin; ++k)
     {
-        const double re = scratch.spectrum[(size_t) k].real(), im = scratch.spectrum[(size_t) k].imag();
-        scratch.magnitude[(size_t) k] = (float) std::sqrt (re * re + im * im) / (float) setup.size;
+        const double re = spectrum[2 * k], im = spectrum[2 * k + 1];
+        magnitude[k] = (float) std::sqrt (re * re + im * im) * scale;
     }
     for (int k = setup.firstBin; k <= lastBin; ++k)
-        scratch.level[(size_t) k] = std::log1p (20.0f * scratch.magnitude[(size_t) k]);
+        level[k] = 20.0f * magnitude[k];
+    logOnePlus (level + setup.firstBin, level + setup.firstBin, lastBin + 1 - setup.firstBin);
     return energy;
+}
+
+struct SpectralSums
+{
+    double flux = 0.0, weighted = 0.0, total = 0.0;
+};
+
+// The rise of the levels over the previous frame's, and the centroid's numerator and
+// denominator, from the first bin up. Four partial sums of each keep the additions
+// from waiting on one another.
+SpectralSums spectralSums (const FrameSetup& setup, const FrameScratch& scratch)
+{
+    const auto* level = scratch.level.data();
+    const auto* previous = scratch.previous.data();
+    const auto* magnitude = scratch.magnitude.data();
+    const auto* binHz = setup.binHz.data();
+
+    SpectralSums lanes[4];
+    int k = setup.firstBin;
+    for (; k + 4 <= lastBin + 1; k += 4)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            lanes[lane].flux += (double) std::max (level[k + lane] - previous[k + lane], 0.0f); // rises only
+            lanes[lane].weighted += binHz[k + lane] * magnitude[k + lane];
+            lanes[lane].total += magnitude[k + lane];
+        }
+    for (; k <= lastBin; ++k)
+    {
+        lanes[0].flux += (double) std::max (level[k] - previous[k], 0.0f);
+        lanes[0].weighted += binHz[k] * magnitude[k];
+        lanes[0].total += magnitude[k];
+    }
+
+    SpectralSums sum;
+    for (const auto& lane : lanes)
+    {
+        sum.flux += lane.flux;
+        sum.weighted += lane.weighted;
+        sum.total += lane.total;
+    }
+    return sum;
 }
 
 // Frames first to last - 1. A block after the first starts from the levels of the
@@ -97,18 +145,12 @@ void analyseBlock (const FrameSetup& setup, int first, int last, SpectralFeature
     {
         const double energy = analyseFrame (setup, j, scratch);
 
-        double flux = 0.0, weighted = 0.0, total = 0.0;
-        for (int k = setup.firstBin; k <= lastBin; ++k)
-        {
-            flux += (double) std::max (scratch.level[(size_t) k] - scratch.previous[(size_t) k], 0.0f); // rises only
-            weighted += setup.binHz[(size_t) k] * scratch.magnitude[(size_t) k];
-            total += scratch.magnitude[(size_t) k];
-        }
+        const auto sums = spectralSums (setup, scratch);
         std::swap (scratch.previous, scratch.level);
 
-        features.flux[(size_t) j] = (float) flux;
+        features.flux[(size_t) j] = (float) sums.flux;
         features.rms[(size_t) j] = (float) std::sqrt (energy / windowEnergy);
-        features.centroid[(size_t) j] = total > 1e-9 ? (float) (weighted / total) : 0.0f;
+        features.centroid[(size_t) j] = sums.total > 1e-9 ? (float) (sums.weighted / sums.total) : 0.0f;
     }
 }
 }
