@@ -16,6 +16,7 @@ struct VarnelProcessor::AnalysisJob : public juce::Thread
     double vocalRate;
     WorkerPool& workers; // the processor's, which outlives the job
     AnalysisResult result;
+    juce::String failure;                 // why the analysis threw; read once `finished` is seen
     std::atomic<bool> done { false };     // result is complete and not cancelled
     std::atomic<bool> finished { false }; // run has returned, or the thread never started
 };

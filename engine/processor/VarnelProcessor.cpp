@@ -77,6 +77,8 @@ void VarnelProcessor::timerCallback()
         const bool done = analysisJob->done.load();
         if (done)
             analysis = std::move (analysisJob->result);
+        else if (analysisJob->failure.isNotEmpty())
+            errorText = "could not analyse " + vocalName + ": " + analysisJob->failure;
 
         analysisJob.reset();
 

@@ -33,13 +33,24 @@ void VarnelProcessor::AnalysisJob::run()
     // for it for ever.
     const SetOnExit finishOnExit { finished };
 
-    const AnalysisSettings settings { 16, 90.0f, 450.0f, 70.0f, -38.0f };
-    auto analysed = analyseVocal (*vocal, vocalRate, settings, [this] { return threadShouldExit(); }, &workers);
-
-    if (! analysed.cancelled && ! threadShouldExit())
+    try
     {
-        result = std::move (analysed);
-        done.store (true);
+        const AnalysisSettings settings { 16, 90.0f, 450.0f, 70.0f, -38.0f };
+        auto analysed = analyseVocal (*vocal, vocalRate, settings, [this] { return threadShouldExit(); }, &workers);
+
+        if (! analysed.cancelled && ! threadShouldExit())
+        {
+            result = std::move (analysed);
+            done.store (true);
+        }
+    }
+    catch (const std::exception& error)
+    {
+        failure = error.what();
+    }
+    catch (...)
+    {
+        failure = "unknown error";
     }
 }
 

@@ -3,7 +3,12 @@
 #include "tests/engine/ProcessorTestSupport.h"
 #include "tests/engine/RenderFixtures.h"
 
+#include "tests/engine/SyntheticVocal.h"
+
+#include "engine/processor/AnalysisJob.h"
 #include "engine/processor/ParamIDs.h"
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -49,4 +54,27 @@ TEST (RenderFailure, KeepsTheOldResultsAndSaysSo)
         EXPECT_NE (processor.gate.buffer, gate) << workers;
         EXPECT_TRUE (processor.errorText.isEmpty()) << processor.errorText;
     }
+}
+
+TEST (RenderFailure, AnAnalysisThatRunsOutOfMemorySaysSoAndChopsNothing)
+{
+    VarnelProcessor processor (2);
+    processor.stopTimer();
+    std::vector<double> notes (60, 62.0);
+    processor.vocal = std::make_shared<const juce::AudioBuffer<float>> (
+        renderSyllables (syllableTrain (notes, 0.23, 0.15), 44100.0, 24.0));
+    processor.vocalName = "take";
+    {
+        // The features of 24 s take lists of 16 KB and more.
+        const CountingAllocator::LargeAllocationsFail outOfMemory (16384);
+        processor.startAnalysis();
+        while (! processor.analysisJob->finished.load())
+            std::this_thread::yield();
+    }
+
+    processor.timerCallback();
+    EXPECT_EQ (processor.analysisJob, nullptr);
+    EXPECT_TRUE (processor.analysis.chops.empty());
+    EXPECT_FALSE (processor.pads[0].loaded);
+    EXPECT_TRUE (processor.errorText.startsWith ("could not analyse take: ")) << processor.errorText;
 }
