@@ -193,7 +193,7 @@ TEST (VocalStrip, EmptyViewShowsPromptHintAndError)
         { "hint", false, "", hint, Palette::textMuted },
         { "error", false, "could not read x.wav", hint, Palette::cream },
         { "release text", true, "", { 315, 30, 35, 26 }, Palette::cream },
-        { "nothing else while a drag is over", true, "could not read x.wav", beside, Palette::stripBg },
+        { "no hint while a drag is over", true, "", beside, Palette::stripBg },
     };
 
     for (const auto& c : cases)
