@@ -11,6 +11,8 @@
 
 namespace
 {
+// Paint drips hanging from the top edge at fixed distances from the left; one more
+// hangs 40 px from the right edge, wherever that is.
 struct Drip
 {
     int x; // from the strip's left edge
@@ -34,7 +36,7 @@ int textWidth (const juce::Font& font, const juce::String& text)
 }
 
 // One marker per chop across the waveform area, in pad order; the hovered pad's chop
-// is lit, and the first four chops (the strongest pads) stand out from the rest.
+// is lit, and the first four chops stand out from the rest.
 void paintChopMarkers (juce::Graphics& g, juce::Rectangle<float> area, const std::vector<ChopInfo>& chops,
                        int vocalSamples, int highlighted)
 {
