@@ -19,9 +19,9 @@ std::array<bool, 16> stepsFromMask (int mask)
 }
 
 // The 274 x 30 grid of the editor's layout: cells 17.125 px wide.
-struct GateGridFixture : ::testing::Test
+struct GateGridTest : ::testing::Test
 {
-    GateGridFixture() { grid.setBounds (0, 0, 274, 30); }
+    GateGridTest() { grid.setBounds (0, 0, 274, 30); }
 
     void setMask (int mask) { processor.setGateSteps (stepsFromMask (mask)); }
 
@@ -47,7 +47,7 @@ TEST (GateStepAt, TruncatesTheScaledPositionAndKeepsToTheGrid)
         EXPECT_EQ (gateStepAt (c.x, c.width), c.step) << "x " << c.x << ", width " << c.width;
 }
 
-TEST_F (GateGridFixture, ClickTogglesAStepAndDraggingPaintsItsNewValue)
+TEST_F (GateGridTest, ClickTogglesAStepAndDraggingPaintsItsNewValue)
 {
     struct Case { const char* what; int before; int pressed; std::vector<int> entered; int after; };
     const Case cases[] {
@@ -70,7 +70,7 @@ TEST_F (GateGridFixture, ClickTogglesAStepAndDraggingPaintsItsNewValue)
     }
 }
 
-TEST_F (GateGridFixture, DraggingToAndFroOverOneBoundaryWritesOncePerStepChange)
+TEST_F (GateGridTest, DraggingToAndFroOverOneBoundaryWritesOncePerStepChange)
 {
     setMask (0);
     processor.gateDirty = false;
@@ -92,7 +92,7 @@ TEST_F (GateGridFixture, DraggingToAndFroOverOneBoundaryWritesOncePerStepChange)
     EXPECT_EQ (processor.gateSteps.mask(), 0b11);
 }
 
-TEST_F (GateGridFixture, OnStepsFillOrangeAndOnlyOffAccentsShowADot)
+TEST_F (GateGridTest, OnStepsFillOrangeAndOnlyOffAccentsShowADot)
 {
     // Steps 0 and 8 (accents) and 2 (plain) on; the other accents 4, 11, 14 off.
     setMask (0b0000'0001'0000'0101);
