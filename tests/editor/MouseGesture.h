@@ -1,0 +1,34 @@
+#pragma once
+
+// Drives a component's mouse handlers directly with one press-drag-release gesture,
+// in the component's own coordinates, as JUCE would deliver them.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class MouseGesture
+{
+public:
+    MouseGesture (juce::Component& target, juce::Point<float> pressPosition)
+        : component (target), pressedAt (pressPosition)
+    {
+    }
+
+    void enter() { component.mouseEnter (eventAt (pressedAt)); }
+    void exit() { component.mouseExit (eventAt (pressedAt)); }
+    void press() { component.mouseDown (eventAt (pressedAt)); }
+    void dragTo (juce::Point<float> position) { component.mouseDrag (eventAt (position)); }
+    void dragBy (float dx, float dy) { dragTo (pressedAt.translated (dx, dy)); }
+    void release() { component.mouseUp (eventAt (pressedAt)); }
+
+private:
+    juce::MouseEvent eventAt (juce::Point<float> position) const
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
+                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now,
+                 pressedAt, now, 1, position != pressedAt };
+    }
+
+    juce::Component& component;
+    juce::Point<float> pressedAt;
+};
