@@ -4,17 +4,12 @@
 #include "editor/kit/Palette.h"
 #include "editor/kit/SketchDrawing.h"
 #include "editor/kit/SketchPaths.h"
+#include "editor/widgets/DragOutDistance.h"
 #include "editor/widgets/ExternalFileDrag.h"
 #include "editor/widgets/PadTexts.h"
 #include "engine/processor/VarnelProcessor.h"
 
 #include <algorithm>
-
-namespace
-{
-// Logical pixels from the press point before a press becomes a drag-out.
-constexpr int dragOutDistance = 8;
-} // namespace
 
 PadComponent::PadComponent (VarnelProcessor& owner, int padIndex)
     : processor (owner), index (juce::jlimit (0, 15, padIndex))
@@ -56,7 +51,7 @@ void PadComponent::mouseDown (const juce::MouseEvent&)
 void PadComponent::mouseDrag (const juce::MouseEvent& event)
 {
     // An empty pad leaves the gesture open: it may be loaded before the button is released.
-    if (dragging || event.getDistanceFromDragStart() < dragOutDistance || ! isLoaded())
+    if (dragging || ! reachesDragOutDistance (event) || ! isLoaded())
         return;
 
     dragging = true;

@@ -3,7 +3,7 @@
 // Drives a component's mouse handlers directly with one press-drag-release gesture,
 // in the component's own coordinates, as JUCE would deliver them.
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "tests/editor/MouseEvents.h"
 
 class MouseGesture
 {
@@ -23,10 +23,7 @@ public:
 private:
     juce::MouseEvent eventAt (juce::Point<float> position) const
     {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
-                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now,
-                 pressedAt, now, 1, position != pressedAt };
+        return mouseEventOn (component, position, pressedAt, position != pressedAt);
     }
 
     juce::Component& component;
