@@ -3,11 +3,12 @@
 #include "engine/processor/ChopRenders.h"
 
 #include <algorithm>
+#include <utility>
 
 void VarnelProcessor::rebuild (bool chopsPart, bool loopPart, bool gatePart)
 {
     const auto shownFailure = std::exchange (renderFailure, {});
-    succeeded ("renders", [&] { rebuildParts (chopsPart, loopPart, gatePart); });
+    succeeded ("chops, the loop and the gate", [&] { rebuildParts (chopsPart, loopPart, gatePart); });
 
     // Renders that work again take an earlier render failure off the screen.
     if (renderFailure.isEmpty() && shownFailure.isNotEmpty() && errorText == shownFailure)
