@@ -174,10 +174,11 @@ SpectralFeatures computeSpectralFeatures (const float* x, int n, double sampleRa
     for (int k = 0; k <= lastBin; ++k)
         setup.binHz[(size_t) k] = k * (sampleRate / size);
 
-    // Blocks of frames between two cancel checks, as many at a time as there are threads;
-    // every check is made on the calling thread before its block starts.
+    // Blocks of frames between two cancel checks, four per thread at a time so that one
+    // slow block holds up few others; every check is made on the calling thread before
+    // its block starts.
     const int blocks = (frames + cancelEveryFrames - 1) / cancelEveryFrames;
-    const int blocksAtATime = pool.size() + 1;
+    const int blocksAtATime = 4 * (pool.size() + 1);
     for (int round = 0; round < blocks; round += blocksAtATime)
     {
         const int roundEnd = std::min (blocks, round + blocksAtATime);

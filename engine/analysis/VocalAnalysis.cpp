@@ -62,12 +62,12 @@ AnalysisResult analyseVocal (const juce::AudioBuffer<float>& buffer, double samp
     result.onsetCount = (int) onsets.size();
     const auto limits = makeSegmentLimits (settings, sampleRate);
 
-    // Onsets between two cancel checks form a batch, and as many batches as there are
-    // threads are measured at a time; every check is made on this thread before its
-    // batch starts, and the candidates keep their time order.
+    // Onsets between two cancel checks form a batch, and four batches per thread are
+    // measured at a time; every check is made on this thread before its batch starts,
+    // and the candidates keep their time order.
     std::vector<std::optional<ChopInfo>> measured (onsets.size());
     const size_t batches = (onsets.size() + cancelEveryOnsets - 1) / cancelEveryOnsets;
-    const auto batchesAtATime = (size_t) pool.size() + 1;
+    const auto batchesAtATime = 4 * ((size_t) pool.size() + 1);
     for (size_t round = 0; round < batches; round += batchesAtATime)
     {
         size_t allowed = round;
