@@ -50,14 +50,6 @@ private:
     template <bool isInverse>
     void transform (const float* inRe, const float* inIm, float* outRe, float* outIm);
 
-    template <bool isInverse>
-    void pass (std::size_t n, std::size_t s, const float* inRe, const float* inIm,
-               float* outRe, float* outIm, float* tmpRe, float* tmpIm);
-
-    template <bool isInverse>
-    void combine4 (std::size_t n, std::size_t s, const float* srcRe, const float* srcIm,
-                   float* dstRe, float* dstIm) const;
-
     // floor(3n/4) entries of e^(-2 pi i t/n), interleaved real and imaginary.
     std::vector<float> twiddles;
     // The same values regrouped per radix-4 level as split, contiguous runs
@@ -87,12 +79,6 @@ private:
     void runStep (FftStep step, const float* inRe, const float* inIm, float* outRe, float* outIm);
 
     // The m-point DFTs across the blocks: out[i + s P] = sum_r out[i + r P] e^(-+2 pi i r s/m).
-    template <bool isInverse>
-    void finish3Blocks (float* outRe, float* outIm);
-
-    template <bool isInverse>
-    void finish5Blocks (float* outRe, float* outIm);
-
     template <bool isInverse>
     void finishGenericBlocks (float* outRe, float* outIm);
 

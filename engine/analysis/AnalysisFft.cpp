@@ -1,6 +1,6 @@
 #include "engine/analysis/AnalysisFft.h"
 
-#include "engine/common/VectorClones.h"
+#include "stretch/VectorClones.h"
 
 #include <cmath>
 
