@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstring>
-
 // Eight floats handled as one value, through the vector extension of GCC and
 // Clang. Each operator works lane by lane with the float operation of the same
 // name, so code written once for float and for Float8 gives the same bits in every
@@ -9,16 +7,19 @@
 // instruction, the others to two SSE ones.
 using Float8 = float __attribute__ ((vector_size (32)));
 
+// The same vector at any float's address, allowed to alias float arrays.
+using UnalignedFloat8 = float __attribute__ ((vector_size (32), aligned (4), may_alias));
+
 // Values pass by reference: passing a 32-byte vector by value differs between
 // the AVX and the SSE calling conventions.
 inline void load (Float8& v, const float* source)
 {
-    std::memcpy (&v, source, sizeof v);
+    v = *reinterpret_cast<const UnalignedFloat8*> (source);
 }
 
 inline void store (float* dest, const Float8& v)
 {
-    std::memcpy (dest, &v, sizeof v);
+    *reinterpret_cast<UnalignedFloat8*> (dest) = v;
 }
 
 inline void broadcast (Float8& v, float value)

@@ -82,11 +82,11 @@ struct LevelTwiddles
     const float* __restrict i3;
 };
 
-// Levels whose stride s is 16 or more: the butterflies run across j.
-template <bool isInverse>
-STABWRIGHT_VECTOR_CLONES void combineColumns (std::size_t q, std::size_t s, const float* srcRe, const float* srcIm,
+template <bool isInverse, std::size_t fixedStride>
+STABWRIGHT_VECTOR_CLONES void combineColumns (std::size_t q, std::size_t stride, const float* srcRe, const float* srcIm,
                                               float* dstRe, float* dstIm, const float* twiddles)
 {
+    const auto s = fixedStride != 0 ? fixedStride : stride;
     const LevelTwiddles w (twiddles, q);
     const auto qs = q * s;
     for (std::size_t k = 0; k < q; ++k)
@@ -175,6 +175,20 @@ STABWRIGHT_VECTOR_CLONES void combineTopTwo (std::size_t n, const float* srcRe, 
     }
 }
 
+template <bool isInverse>
+void combineLevel (std::size_t q, std::size_t s, const float* srcRe, const float* srcIm, float* dstRe, float* dstIm,
+                   const float* twiddles)
+{
+    switch (s)
+    {
+        case 16: combineColumns<isInverse, 16> (q, s, srcRe, srcIm, dstRe, dstIm, twiddles); break;
+        case 64: combineColumns<isInverse, 64> (q, s, srcRe, srcIm, dstRe, dstIm, twiddles); break;
+        case 256: combineColumns<isInverse, 256> (q, s, srcRe, srcIm, dstRe, dstIm, twiddles); break;
+        case 1024: combineColumns<isInverse, 1024> (q, s, srcRe, srcIm, dstRe, dstIm, twiddles); break;
+        default: combineColumns<isInverse, 0> (q, s, srcRe, srcIm, dstRe, dstIm, twiddles); break;
+    }
+}
+
 // The radix-2 stage that odd powers of two start with (both directions).
 STABWRIGHT_VECTOR_CLONES void radix2Stage (std::size_t s, const float* srcRe, const float* srcIm, float* dstRe, float* dstIm)
 {
@@ -205,6 +219,7 @@ std::size_t log2Of (std::size_t n)
 //==============================================================================
 void PowerOfTwoFft::setSize (std::size_t n)
 {
+    length = n;
     const auto count = (3 * n) / 4;
     twiddles.assign (2 * count, 0.0f);
     for (std::size_t t = 0; t < count; ++t)
@@ -229,7 +244,7 @@ void PowerOfTwoFft::setSize (std::size_t n)
             }
     }
 
-    work.assign (2 * n, 0.0f);
+    work.assign (splitLength (n), 0.0f);
 }
 
 void PowerOfTwoFft::forward (const float* inRe, const float* inIm, float* outRe, float* outIm)
@@ -268,7 +283,7 @@ void PowerOfTwoFft::transform (const float* inRe, const float* inIm, float* outR
     {
         const auto pass = fuseTop ? std::max (level, std::size_t { 1 }) - 1 : level;
         float* dstRe = pass % 2 == 0 ? outRe : work.data();
-        float* dstIm = pass % 2 == 0 ? outIm : work.data() + n;
+        float* dstIm = pass % 2 == 0 ? outIm : work.data() + imaginaryOffset (n);
         const auto s = std::size_t { 1 } << (2 * level); // stride of this level
         if (fuseTop && level == 1)
         {
@@ -278,7 +293,7 @@ void PowerOfTwoFft::transform (const float* inRe, const float* inIm, float* outR
         if (n / s == 2)
             radix2Stage (s, srcRe, srcIm, dstRe, dstIm);
         else
-            combineColumns<isInverse> (n / s / 4, s, srcRe, srcIm, dstRe, dstIm, twiddlesOf (level));
+            combineLevel<isInverse> (n / s / 4, s, srcRe, srcIm, dstRe, dstIm, twiddlesOf (level));
         srcRe = dstRe;
         srcIm = dstIm;
     }
@@ -303,7 +318,7 @@ void MixedRadixFft::setSize (std::size_t n)
     const auto P = powerOfTwo;
     const auto m = oddFactor;
 
-    work.assign (2 * n, 0.0f);
+    work.assign (splitLength (n), 0.0f);
     inner.setSize (P);
     twiddleRe.assign ((m - 1) * P, 0.0f);
     twiddleIm.assign ((m - 1) * P, 0.0f);
@@ -429,7 +444,7 @@ void MixedRadixFft::runStep (FftStep step, const float* inRe, const float* inIm,
     const auto P = powerOfTwo;
     const auto n = size();
     float* workRe = work.data();
-    float* workIm = work.data() + n;
+    float* workIm = work.data() + imaginaryOffset (n);
 
     const auto transformBlock = [&] (std::size_t offset)
     {

@@ -8,6 +8,13 @@
 // N = 2^k x m with m odd. Forward uses e^(-2 pi i nk/N), inverse e^(+2 pi i nk/N);
 // neither scales, so inverse(forward(x)) = N x. Input and output are in natural order.
 
+// Scratch of n complex values is stored split, the imaginary parts from
+// imaginaryOffset (n) on: 272 floats past the n real parts, so that the halves of
+// a power-of-two size are not a multiple of 4 KiB apart, where they would share
+// cache sets and loads would wait on unrelated stores.
+constexpr std::size_t imaginaryOffset (std::size_t n) { return n + 272; }
+constexpr std::size_t splitLength (std::size_t n) { return imaginaryOffset (n) + n; }
+
 // Step kinds in plan order of appearance; the numbering is fixed (0 to 13).
 // permute2, permute4, finish2 and finish4 are never planned, since every factor of
 // two goes into the inner transform; running them does nothing.
@@ -41,7 +48,7 @@ class PowerOfTwoFft
 {
 public:
     void setSize (std::size_t n);
-    std::size_t size() const { return work.size() / 2; }
+    std::size_t size() const { return length; }
 
     void forward (const float* inRe, const float* inIm, float* outRe, float* outIm);
     void inverse (const float* inRe, const float* inIm, float* outRe, float* outIm);
@@ -50,13 +57,14 @@ private:
     template <bool isInverse>
     void transform (const float* inRe, const float* inIm, float* outRe, float* outIm);
 
+    std::size_t length = 0;
     // floor(3n/4) entries of e^(-2 pi i t/n), interleaved real and imaginary.
     std::vector<float> twiddles;
     // The same values regrouped per radix-4 level as split, contiguous runs
     // (w1, w2, w3 for k < n/4 at each level), so every level reads them in order.
     std::vector<float> levelTwiddles;
     std::vector<std::size_t> levelOffsets;
-    // n real parts followed by n imaginary parts.
+    // n real parts, then n imaginary parts from imaginaryOffset (n).
     std::vector<float> work;
 };
 
