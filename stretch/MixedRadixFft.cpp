@@ -18,16 +18,6 @@
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586476925286766559;
-
-// Table angles are formed in double, rounded to float, and the entry is the float
-// cosine and sine of the rounded angle.
-void unitFromAngle (double angle, float& re, float& im)
-{
-    const auto a = static_cast<float> (angle);
-    re = std::cos (a);
-    im = std::sin (a);
-}
 
 // One radix-4 butterfly on already twiddled inputs; the inverse swaps the signs of
 // the i D terms. T is float or Float8: the same operations in every lane.
@@ -217,13 +207,20 @@ std::size_t log2Of (std::size_t n)
 } // namespace
 
 //==============================================================================
+void unitFromAngle (double angle, float& re, float& im)
+{
+    const auto a = static_cast<float> (angle);
+    re = std::cos (a);
+    im = std::sin (a);
+}
+
 void PowerOfTwoFft::setSize (std::size_t n)
 {
     length = n;
     const auto count = (3 * n) / 4;
     twiddles.assign (2 * count, 0.0f);
     for (std::size_t t = 0; t < count; ++t)
-        unitFromAngle ((static_cast<double> (t) * -twoPi) / static_cast<double> (n), twiddles[2 * t], twiddles[2 * t + 1]);
+        unitFromAngle ((static_cast<double> (t) * -fftTwoPi) / static_cast<double> (n), twiddles[2 * t], twiddles[2 * t + 1]);
 
     // Per level n' = 4, 16, ... (or 8, 32, ...) up to n: w1, w2, w3 for k < n'/4,
     // entry r k (n/n') of the table.
@@ -324,7 +321,7 @@ void MixedRadixFft::setSize (std::size_t n)
     twiddleIm.assign ((m - 1) * P, 0.0f);
     for (std::size_t r = 1; r < m; ++r)
         for (std::size_t i = 0; i < P; ++i)
-            unitFromAngle (((static_cast<double> (i) * -twoPi) / static_cast<double> (P) * static_cast<double> (r)) / static_cast<double> (m),
+            unitFromAngle (((static_cast<double> (i) * -fftTwoPi) / static_cast<double> (P) * static_cast<double> (r)) / static_cast<double> (m),
                            twiddleRe[(r - 1) * P + i], twiddleIm[(r - 1) * P + i]);
 
     const auto add = [this] (FftStepKind kind, std::uint64_t offset = 0)
@@ -349,7 +346,7 @@ void MixedRadixFft::setSize (std::size_t n)
         genericWork.assign (2 * m, 0.0f);
         genericTwiddles.assign (2 * m, 0.0f);
         for (std::size_t t = 0; t < m; ++t)
-            unitFromAngle ((static_cast<double> (t) * -twoPi) / static_cast<double> (m), genericTwiddles[2 * t], genericTwiddles[2 * t + 1]);
+            unitFromAngle ((static_cast<double> (t) * -fftTwoPi) / static_cast<double> (m), genericTwiddles[2 * t], genericTwiddles[2 * t + 1]);
     }
 }
 

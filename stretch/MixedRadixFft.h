@@ -15,6 +15,12 @@
 constexpr std::size_t imaginaryOffset (std::size_t n) { return n + 272; }
 constexpr std::size_t splitLength (std::size_t n) { return imaginaryOffset (n) + n; }
 
+constexpr double fftTwoPi = 6.283185307179586476925286766559;
+
+// The rule for every transform table: the angle is formed in double and rounded to
+// float, and the entry is the float cosine and sine of the rounded angle.
+void unitFromAngle (double angle, float& re, float& im);
+
 // Step kinds in plan order of appearance; the numbering is fixed (0 to 13).
 // permute2, permute4, finish2 and finish4 are never planned, since every factor of
 // two goes into the inner transform; running them does nothing.
