@@ -64,10 +64,11 @@ inline void loadPartners (T& v, const float* values, std::size_t n, std::size_t 
 }
 
 template <typename T>
-inline void storePartners (float* values, std::size_t n, std::size_t k, T v)
+inline void storePartners (float* values, std::size_t n, std::size_t k, const T& v)
 {
-    reverse (v);
-    storeValue (values + n - sizeof (T) / sizeof (float) - k, v);
+    T reversed = v;
+    reverse (reversed);
+    storeValue (values + n - sizeof (T) / sizeof (float) - k, reversed);
 }
 
 // Runs body (T* tag, index) over [0, count): eight at a time while eight fit
