@@ -51,31 +51,6 @@ struct FftTables
     }
 };
 
-// One block of a stage. Real and imaginary parts are worked out by hand on split
-// arrays that do not overlap: GCC turns a complex<float> multiply into a slow
-// library call, and this form vectorises.
-inline void butterflies (float* __restrict loRe, float* __restrict loIm, float* __restrict hiRe, float* __restrict hiIm,
-                  const float* __restrict tRe, const float* __restrict tIm, size_t half)
-{
-    for (size_t k = 0; k < half; ++k)
-    {
-        const float vRe = hiRe[k] * tRe[k] - hiIm[k] * tIm[k];
-        const float vIm = hiRe[k] * tIm[k] + hiIm[k] * tRe[k];
-        const float uRe = loRe[k], uIm = loIm[k];
-        loRe[k] = uRe + vRe;
-        loIm[k] = uIm + vIm;
-        hiRe[k] = uRe - vRe;
-        hiIm[k] = uIm - vIm;
-    }
-}
-
-// Every block of one stage from the second on.
-STABWRIGHT_VECTOR_CLONES void stage (float* re, float* im, const float* tRe, const float* tIm, size_t n, size_t half)
-{
-    for (size_t start = 0; start < n; start += 2 * half)
-        butterflies (re + start, im + start, re + start + half, im + start + half, tRe, tIm, half);
-}
-
 // u + v x t and u - v x t, the butterfly of every stage.
 template <typename T>
 inline void butterfly (T& uRe, T& uIm, T& vRe, T& vIm, const T& tRe, const T& tIm)
@@ -86,6 +61,23 @@ inline void butterfly (T& uRe, T& uIm, T& vRe, T& vIm, const T& tRe, const T& tI
     vIm = uIm - xIm;
     uRe = uRe + xRe;
     uIm = uIm + xIm;
+}
+
+// One block of a stage. Real and imaginary parts are worked out by hand on split
+// arrays that do not overlap: GCC turns a complex<float> multiply into a slow
+// library call, and this form vectorises.
+inline void butterflies (float* __restrict loRe, float* __restrict loIm, float* __restrict hiRe, float* __restrict hiIm,
+                  const float* __restrict tRe, const float* __restrict tIm, size_t half)
+{
+    for (size_t k = 0; k < half; ++k)
+        butterfly (loRe[k], loIm[k], hiRe[k], hiIm[k], tRe[k], tIm[k]);
+}
+
+// Every block of one stage from the second on.
+STABWRIGHT_VECTOR_CLONES void stage (float* re, float* im, const float* tRe, const float* tIm, size_t n, size_t half)
+{
+    for (size_t start = 0; start < n; start += 2 * half)
+        butterflies (re + start, im + start, re + start + half, im + start + half, tRe, tIm, half);
 }
 
 // The stages of half h and 2h in one pass over blocks of 4h (h >= 8): values k,
