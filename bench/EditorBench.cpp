@@ -1,8 +1,9 @@
 // Cost of the editor window on the message thread: opening it (construction and the
 // first full paint at 1x) for the first window of the process, which builds the shared
-// halo backdrop, and for every later window; and a full repaint at 1x and at 2x. The
-// processor shows a loaded vocal with 16 chops, a loop and a gate, so every widget
-// draws its fullest state.
+// halo backdrop, and for every later window; a full repaint at 1x and at 2x; and the
+// content timer's tick while a preview plays, alone and with the repaint of the two
+// result strips it asks for. The processor shows a loaded vocal with 16 chops, a loop
+// and a gate, so every widget draws its fullest state.
 
 #include "bench/BenchTiming.h"
 #include "editor/VarnelEditor.h"
@@ -30,7 +31,7 @@ Figures measure (int rounds, Work&& work)
 
 void print (const char* name, const Figures& f)
 {
-    std::printf ("%-44s %6d %9.2f %9.2f %9.2f %9.2f\n", name, f.rounds, f.median, f.p10, f.p90, f.worst);
+    std::printf ("%-44s %6d %9.3f %9.3f %9.3f %9.3f\n", name, f.rounds, f.median, f.p10, f.p90, f.worst);
 }
 
 std::vector<float> wavyPeaks (int points)
@@ -67,10 +68,17 @@ void showLoadedVocal (VarnelProcessor& processor)
     processor.gate = { rendered, wavyPeaks (400), "VOCAL HOLD" };
 }
 
-void paintInto (juce::Image& image, juce::Component& component)
+// What the window's peer does for a repaint of `dirty`: paint the window clipped to it.
+void paintInto (juce::Image& image, juce::Component& window, const juce::RectangleList<int>& dirty)
 {
     juce::Graphics g (image);
-    component.paintEntireComponent (g, false);
+    g.reduceClipRegion (dirty);
+    window.paintEntireComponent (g, false);
+}
+
+void paintInto (juce::Image& image, juce::Component& window)
+{
+    paintInto (image, window, juce::RectangleList<int> (window.getLocalBounds()));
 }
 } // namespace
 
@@ -96,6 +104,18 @@ int main()
 
     VarnelEditor editor (processor);
     print ("full repaint at 1x (960 x 732)", measure (60, [&] { paintInto (at1x, editor); }));
+
+    auto& content = editor.content;
+    processor.setPreviewMode (0);
+    juce::RectangleList<int> strips (content.loopStrip.getBounds());
+    strips.add (content.gateStrip.getBounds());
+    print ("timer tick while previewing", measure (300, [&] { content.timerCallback(); }));
+    print ("timer tick + repaint of both strips at 1x", measure (300, [&] {
+               content.timerCallback();
+               paintInto (at1x, editor, strips);
+           }));
+    processor.setPreviewMode (-1);
+
     editor.setSize (1920, 1464);
     print ("full repaint at 2x (1920 x 1464)", measure (30, [&] { paintInto (at2x, editor); }));
 

@@ -6,13 +6,42 @@
 #include "editor/panel/ContentSize.h"
 #include "editor/panel/SharedBackdrops.h"
 #include "editor/panel/TitleArt.h"
+#include "engine/processor/AnalysisJob.h"
 #include "engine/processor/ParamIDs.h"
 #include "engine/processor/VarnelProcessor.h"
 
+#include <algorithm>
+
+namespace
+{
+// What a chip drags for one exported file: its full path, or nothing when the export
+// wrote no file.
+juce::StringArray pathIfWritten (const juce::File& file)
+{
+    return file.existsAsFile() ? juce::StringArray (file.getFullPathName()) : juce::StringArray();
+}
+} // namespace
+
 VarnelContent::VarnelContent (VarnelProcessor& p)
-    : processor (p)
+    : processor (p),
+      loopWavChip ("LOOP WAV", [this] { return pathIfWritten (processor.exportLoopWav()); }),
+      patternMidiChip ("PATTERN MIDI", [this] { return pathIfWritten (processor.exportPatternMidi()); }),
+      allChopsChip ("ALL CHOPS", [this] { return processor.exportAllChops(); }),
+      gateWavChip ("GATE WAV", [this] { return pathIfWritten (processor.exportGateWav()); })
 {
     setLookAndFeel (&lookAndFeel);
+    addAndMakeVisible (vocalStrip);
+
+    for (int i = 0; i < 16; ++i)
+    {
+        auto* pad = pads.add (new PadComponent (processor, i));
+        pad->onHover = [this] (int hovered)
+        {
+            vocalStrip.highlightedChop = hovered;
+            vocalStrip.repaint();
+        };
+        addAndMakeVisible (pad);
+    }
 
     for (size_t i = 0; i < knobs.size(); ++i)
         addKnob (knobs[i], knobLabels[i], knobTable()[i].caption, knobTable()[i].parameterID);
@@ -32,6 +61,8 @@ VarnelContent::VarnelContent (VarnelProcessor& p)
     addAndMakeVisible (syncToggle);
     buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters, ParamIDs::sync, syncToggle));
 
+    addAndMakeVisible (loopStrip);
+    addAndMakeVisible (gateStrip);
     addAndMakeVisible (loopPlayButton);
     addAndMakeVisible (gatePlayButton);
     loopPlayButton.setClickingTogglesState (true);
@@ -39,10 +70,20 @@ VarnelContent::VarnelContent (VarnelProcessor& p)
     loopPlayButton.onClick = [this] { playClicked (loopPlayButton, gatePlayButton, 0); };
     gatePlayButton.onClick = [this] { playClicked (gatePlayButton, loopPlayButton, 1); };
 
+    loopWavChip.primary = true;
+    gateWavChip.primary = true;
+    for (auto* chip : { &loopWavChip, &patternMidiChip, &allChopsChip, &gateWavChip })
+        addAndMakeVisible (chip);
+    addAndMakeVisible (gateGrid);
+
     for (int k = 0; k < (int) presetButtons.size(); ++k)
     {
         auto& button = presetButtons[(size_t) k];
-        button.onClick = [this, k] { processor.applyGatePreset (k); };
+        button.onClick = [this, k]
+        {
+            processor.applyGatePreset (k);
+            gateGrid.repaint();
+        };
         addAndMakeVisible (button);
     }
 
@@ -113,6 +154,13 @@ void VarnelContent::refreshFromProcessor()
     const auto mode = processor.previewMode.load();
     loopPlayButton.setToggleState (mode == 0, juce::dontSendNotification);
     gatePlayButton.setToggleState (mode == 1, juce::dontSendNotification);
+
+    const juce::String caption = processor.patternHasPitchMoves() ? "MIDI (RHYTHM)" : "PATTERN MIDI";
+    if (caption != patternMidiChip.label)
+    {
+        patternMidiChip.label = caption;
+        patternMidiChip.repaint();
+    }
 }
 
 void VarnelContent::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -123,6 +171,25 @@ void VarnelContent::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void VarnelContent::timerCallback()
 {
+    // A click sets a pad's flash to 1: it fades out over 9 ticks.
+    for (auto* pad : pads)
+        if (pad->flash > 0.0f)
+        {
+            pad->flash = std::max (0.0f, pad->flash - 0.12f);
+            pad->repaint();
+        }
+
+    if (processor.previewMode.load() >= 0)
+    {
+        loopStrip.repaint();
+        gateStrip.repaint();
+    }
+
+    if (processor.analysisJob != nullptr && ! processor.analysisJob->finished.load())
+        vocalStrip.repaint();
+
+    // Twice a second: the preview mode, which a vocal load resets, and the pattern,
+    // which host automation may change, come back to the buttons and the chip.
     if (++tickCount >= 15)
     {
         tickCount = 0;

@@ -2,6 +2,11 @@
 
 #include "editor/kit/TamberLookAndFeel.h"
 #include "editor/panel/KnobTable.h"
+#include "editor/widgets/DragChip.h"
+#include "editor/widgets/GateGrid.h"
+#include "editor/widgets/PadComponent.h"
+#include "editor/widgets/ResultStrip.h"
+#include "editor/widgets/VocalStrip.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -42,6 +47,8 @@ public:
     // look-and-feel outlives every child.
     TamberLookAndFeel lookAndFeel;
     VarnelProcessor& processor;
+    VocalStrip vocalStrip { processor };
+    juce::OwnedArray<PadComponent> pads;
     std::array<juce::Slider, knobCount> knobs;
     std::array<juce::Label, knobCount> knobLabels;
     juce::ComboBox keyBox, scaleBox, pitchModeBox, patternBox, gateSrcBox;
@@ -49,7 +56,10 @@ public:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> comboAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    ResultStrip loopStrip { processor, 0 }, gateStrip { processor, 1 };
     juce::TextButton loopPlayButton { "PLAY" }, gatePlayButton { "PLAY" };
+    DragChip loopWavChip, patternMidiChip, allChopsChip, gateWavChip; // their providers export on demand
+    GateGrid gateGrid { processor };
     std::array<juce::TextButton, 5> presetButtons { { juce::TextButton { "KESTLE 5" }, juce::TextButton { "8THS" },
                                                       juce::TextButton { "16THS" }, juce::TextButton { "OFFBEAT" },
                                                       juce::TextButton { "STUTTER" } } };

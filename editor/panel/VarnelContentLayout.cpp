@@ -48,14 +48,21 @@ void VarnelContent::resized()
     auto area = getLocalBounds().reduced (16);
     headerArea = area.removeFromTop (40);
     area.removeFromTop (8);
-    area.removeFromTop (86);
+    vocalStrip.setBounds (area.removeFromTop (86));
     area.removeFromTop (22); // the pads caption
     auto row = area.removeFromTop (236);
     padsArea = row.removeFromLeft (392);
+
+    // Pads 0 to 3 form the top row, left to right; the cells touch.
+    const auto cellWidth = padsArea.getWidth() / 4;
+    const auto cellHeight = padsArea.getHeight() / 4;
+    for (int i = 0; i < pads.size(); ++i)
+        pads[i]->setBounds (padsArea.getX() + cellWidth * (i % 4), padsArea.getY() + cellHeight * (i / 4), cellWidth, cellHeight);
+
     row.removeFromLeft (16);
     chopPanel = row;
 
-    // CHOP: seven knobs over the key, scale and pitch-mode boxes and REVERSE.
+    // CHOP: seven knobs over the key, scale and pitch-mode boxes and REVERSE, then ALL CHOPS.
     {
         auto inner = panelInner (chopPanel);
         auto knobRow = inner.removeFromTop (92);
@@ -64,7 +71,8 @@ void VarnelContent::resized()
             placeKnob (k, knobRow.removeFromLeft (columnWidth));
 
         inner.removeFromTop (10);
-        auto controls = inner.removeFromTop (24);
+        const auto controlRow = inner.removeFromTop (24);
+        auto controls = controlRow;
         keyBox.setBounds (controls.removeFromLeft (92));
         controls.removeFromLeft (8);
         scaleBox.setBounds (controls.removeFromLeft (128));
@@ -72,6 +80,9 @@ void VarnelContent::resized()
         pitchModeBox.setBounds (controls.removeFromLeft (108));
         controls.removeFromLeft (12);
         reverseToggle.setBounds (controls.removeFromLeft (92));
+
+        const auto chipY = controlRow.getBottom() + std::min (12, inner.getHeight()) + 4;
+        allChopsChip.setBounds (inner.getX(), chipY, std::min (inner.getWidth(), 150), 26);
     }
 
     area.removeFromTop (16);
@@ -80,18 +91,25 @@ void VarnelContent::resized()
     bottom.removeFromLeft (16);
     gatePanel = bottom;
 
-    // LOOP: pattern box, PLAY and chips over the strip, BPM and PUMP on the right.
+    // LOOP: pattern box, PLAY and two chips over the strip; BPM and PUMP on the right.
     {
         auto loop = layOutRenderPanel (loopPanel, patternBox, loopPlayButton, 52);
         auto bpmColumn = loop.knobs.removeFromLeft (75);
         syncToggle.setBounds (bpmColumn.removeFromBottom (18));
         placeKnob (Knob::bpm, bpmColumn);
         placeKnob (Knob::pump, loop.knobs.withTrimmedBottom (18)); // as tall as the BPM knob
+
+        loopWavChip.setBounds (loop.controls.removeFromLeft (92));
+        loop.controls.removeFromLeft (6);
+        patternMidiChip.setBounds (loop.controls.removeFromLeft (132));
+        loopStrip.setBounds (loop.rest);
     }
 
-    // GATE: source box, PLAY and chip over the strip, grid and presets; four knobs on the right.
+    // GATE: source box, PLAY and chip over the strip, the grid and the presets; four knobs on the right.
     {
         auto gate = layOutRenderPanel (gatePanel, gateSrcBox, gatePlayButton, 64);
+        gateWavChip.setBounds (gate.controls.removeFromLeft (104));
+
         const auto placeKnobPair = [&placeKnob] (juce::Rectangle<int> column, Knob upper, Knob lower)
         {
             placeKnob (upper, column.removeFromTop (column.getHeight() / 2));
@@ -104,5 +122,10 @@ void VarnelContent::resized()
         const auto presetWidth = presets.getWidth() / 5;
         for (auto& button : presetButtons)
             button.setBounds (presets.removeFromLeft (presetWidth).reduced (2, 0));
+
+        gate.rest.removeFromBottom (6);
+        gateGrid.setBounds (gate.rest.removeFromBottom (30));
+        gate.rest.removeFromBottom (8);
+        gateStrip.setBounds (gate.rest);
     }
 }

@@ -64,10 +64,10 @@ TEST_F (EditorTest, APressReachesTheContentInLogicalPixels)
     editor.setSize (1920, 1464);
     editor.setVisible (true); // as in a window: hit tests skip hidden components
 
-    // The PITCH knob lies at (436, 218, 70, 80) in the content.
-    const juce::Point<int> press (2 * 470, 2 * 250);
-    EXPECT_EQ (editor.getComponentAt (press), &editor.content.knob (Knob::pitch));
-    EXPECT_EQ (editor.content.getLocalPoint (&editor, press), juce::Point<int> (470, 250));
+    // Pad 0 covers (16, 172) to (114, 231) in the content, the PITCH knob (436, 218) to (506, 298).
+    EXPECT_EQ (editor.getComponentAt (200, 400), editor.content.pads[0]);
+    EXPECT_EQ (editor.getComponentAt (2 * 470, 2 * 250), &editor.content.knob (Knob::pitch));
+    EXPECT_EQ (editor.content.getLocalPoint (&editor, juce::Point<int> (200, 400)), juce::Point<int> (100, 200));
 }
 
 TEST_F (EditorTest, ExtraHeightShowsTheWindowColourBelowTheContent)

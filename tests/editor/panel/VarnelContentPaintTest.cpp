@@ -18,7 +18,7 @@ protected:
     {
         processor = new VarnelProcessor();
         content = new VarnelContent (*processor);
-        image = new juce::Image (content->createComponentSnapshot (content->getLocalBounds()));
+        image = new juce::Image (paintedImage (*content));
     }
 
     static void TearDownTestSuite()

@@ -2,6 +2,9 @@
 
 #include "engine/gate/Gate.h"
 #include "engine/processor/ParamIDs.h"
+#include "tests/editor/DragSpy.h"
+#include "tests/editor/MouseGesture.h"
+#include "tests/engine/ExportTestHome.h"
 #include "tests/engine/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,14 +45,6 @@ void typeInto (juce::Slider& slider, const juce::String& text)
     ASSERT_NE (box, nullptr);
     box->setText (text, juce::sendNotificationSync);
 }
-
-juce::MouseEvent doubleClickOn (juce::Component& component)
-{
-    const auto centre = component.getLocalBounds().getCentre().toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, centre, now, 2, false };
-}
 } // namespace
 
 TEST_F (ContentTest, EveryChildSitsWhereTheLayoutPutsIt)
@@ -62,12 +57,17 @@ TEST_F (ContentTest, EveryChildSitsWhereTheLayoutPutsIt)
     };
 
     std::vector<Row> rows {
+        { "vocalStrip", &content.vocalStrip, { 16, 64, 928, 86 } },
         { "keyBox", &content.keyBox, { 436, 308, 92, 24 } },
         { "scaleBox", &content.scaleBox, { 536, 308, 128, 24 } },
         { "pitchModeBox", &content.pitchModeBox, { 672, 308, 108, 24 } },
         { "reverseToggle", &content.reverseToggle, { 792, 308, 92, 24 } },
+        { "allChopsChip", &content.allChopsChip, { 436, 348, 150, 26 } },
         { "patternBox", &content.patternBox, { 28, 458, 128, 26 } },
         { "loopPlayButton", &content.loopPlayButton, { 164, 458, 52, 26 } },
+        { "loopWavChip", &content.loopWavChip, { 224, 458, 92, 26 } },
+        { "patternMidiChip", &content.patternMidiChip, { 322, 458, 132, 26 } },
+        { "loopStrip", &content.loopStrip, { 28, 492, 274, 212 } },
         { "bpm label", &content.knobLabel (Knob::bpm), { 310, 492, 75, 12 } },
         { "bpm", &content.knob (Knob::bpm), { 310, 504, 75, 182 } },
         { "syncToggle", &content.syncToggle, { 310, 686, 75, 18 } },
@@ -75,6 +75,9 @@ TEST_F (ContentTest, EveryChildSitsWhereTheLayoutPutsIt)
         { "pump", &content.knob (Knob::pump), { 385, 504, 75, 182 } },
         { "gateSrcBox", &content.gateSrcBox, { 500, 458, 128, 26 } },
         { "gatePlayButton", &content.gatePlayButton, { 636, 458, 64, 26 } },
+        { "gateWavChip", &content.gateWavChip, { 708, 458, 104, 26 } },
+        { "gateStrip", &content.gateStrip, { 500, 492, 274, 146 } },
+        { "gateGrid", &content.gateGrid, { 500, 646, 274, 30 } },
         { "gateAtk label", &content.knobLabel (Knob::gateAtk), { 782, 492, 75, 12 } },
         { "gateAtk", &content.knob (Knob::gateAtk), { 782, 504, 75, 94 } },
         { "gateRel label", &content.knobLabel (Knob::gateRel), { 857, 492, 75, 12 } },
@@ -84,6 +87,10 @@ TEST_F (ContentTest, EveryChildSitsWhereTheLayoutPutsIt)
         { "bright label", &content.knobLabel (Knob::bright), { 857, 598, 75, 12 } },
         { "bright", &content.knob (Knob::bright), { 857, 610, 75, 94 } },
     };
+
+    // A 4 x 4 grid of touching 98 x 59 cells, pad 0 at the top left.
+    for (int i = 0; i < 16; ++i)
+        rows.push_back ({ "pad " + juce::String (i), content.pads[i], { 16 + 98 * (i % 4), 172 + 59 * (i / 4), 98, 59 } });
 
     // The CHOP panel's row of seven knobs, 70 pixels apart.
     int column = 0;
@@ -171,7 +178,7 @@ TEST_F (ContentTest, DoubleClickReturnsAKnobToItsDefault)
     typeInto (tight, "90");
     ASSERT_FLOAT_EQ (plainValue (processor, ParamIDs::tight), 0.9f);
 
-    tight.mouseDoubleClick (doubleClickOn (tight));
+    tight.mouseDoubleClick (mouseEventOn (tight, tight.getLocalBounds().getCentre().toFloat()));
     EXPECT_FLOAT_EQ (plainValue (processor, ParamIDs::tight), 0.5f);
     EXPECT_EQ (textBoxText (tight), "50 %");
 }
@@ -307,4 +314,118 @@ TEST_F (ContentTest, EveryWindowSharesOneHaloBackdrop)
     ASSERT_TRUE (content.haloImage.isValid());
     EXPECT_EQ (content.haloImage.getBounds(), juce::Rectangle<int> (0, 0, 1500, 1500));
     EXPECT_EQ (content.haloImage.getPixelData(), other.haloImage.getPixelData());
+}
+
+TEST_F (ContentTest, HoveringAPadLightsItsChopOnTheVocalStrip)
+{
+    MouseGesture overPad3 (*content.pads[3], { 10.0f, 10.0f });
+    MouseGesture overPad4 (*content.pads[4], { 10.0f, 10.0f });
+
+    overPad3.enter();
+    EXPECT_EQ (content.vocalStrip.highlightedChop, 3);
+    overPad3.exit();
+    EXPECT_EQ (content.vocalStrip.highlightedChop, -1);
+    overPad4.enter();
+    EXPECT_EQ (content.vocalStrip.highlightedChop, 4);
+}
+
+TEST_F (ContentTest, APadFlashFadesOutOverNineTicks)
+{
+    auto& pad = *content.pads[5];
+    pad.flash = 1.0f; // as a click on a loaded pad leaves it
+
+    for (int tick = 1; tick <= 8; ++tick)
+    {
+        content.timerCallback();
+        EXPECT_NEAR (pad.flash, 1.0f - 0.12f * (float) tick, 1.0e-5f) << "tick " << tick;
+    }
+    content.timerCallback();
+    EXPECT_EQ (pad.flash, 0.0f);
+    content.timerCallback();
+    EXPECT_EQ (pad.flash, 0.0f);
+    EXPECT_EQ (content.pads[4]->flash, 0.0f) << "a pad that was not clicked";
+}
+
+TEST_F (ContentTest, ChipsDragTheFilesTheirExportsWrite)
+{
+    ScopedExportHome home;
+    auto rendered = std::make_shared<const juce::AudioBuffer<float>> (2, 4410);
+    processor.vocalName = "TAKE";
+    for (int i : { 0, 1 })
+    {
+        processor.pads[i].buffer = rendered;
+        processor.pads[i].loaded = true;
+    }
+    processor.loop = { rendered, {}, "KESTLE 5" };
+    processor.gate = { rendered, {}, "VOCAL HOLD" };
+
+    struct Case
+    {
+        DragChip* chip;
+        const char* label;
+        bool primary;
+        std::function<juce::StringArray()> expected;
+    };
+
+    const Case cases[] {
+        { &content.loopWavChip, "LOOP WAV", true, [&] { return juce::StringArray (processor.exportLoopWav().getFullPathName()); } },
+        { &content.patternMidiChip, "PATTERN MIDI", false, [&] { return juce::StringArray (processor.exportPatternMidi().getFullPathName()); } },
+        { &content.allChopsChip, "ALL CHOPS", false, [&] { return processor.exportAllChops(); } },
+        { &content.gateWavChip, "GATE WAV", true, [&] { return juce::StringArray (processor.exportGateWav().getFullPathName()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (c.chip->label, c.label);
+        EXPECT_EQ (c.chip->primary, c.primary) << c.label;
+
+        DragSpy spy;
+        MouseGesture drag (*c.chip, { 10.0f, 10.0f });
+        drag.press();
+        drag.dragBy (12.0f, 0.0f);
+        drag.release();
+
+        ASSERT_EQ (spy.calls.size(), 1u) << c.label;
+        EXPECT_EQ (spy.calls[0].files, c.expected()) << c.label; // the second export reuses the file
+        EXPECT_EQ (spy.calls[0].files.size(), juce::String (c.label) == "ALL CHOPS" ? 2 : 1) << c.label;
+        for (const auto& path : spy.calls[0].files)
+            EXPECT_TRUE (juce::File (path).existsAsFile()) << path;
+    }
+}
+
+TEST_F (ContentTest, ChipsDragNothingWhileNothingIsRendered)
+{
+    ScopedExportHome home;
+    for (auto* chip : { &content.loopWavChip, &content.patternMidiChip, &content.allChopsChip, &content.gateWavChip })
+    {
+        DragSpy spy;
+        MouseGesture drag (*chip, { 10.0f, 10.0f });
+        drag.press();
+        drag.dragBy (12.0f, 0.0f);
+        drag.release();
+        EXPECT_TRUE (spy.calls.empty()) << chip->label;
+    }
+}
+
+TEST_F (ContentTest, PatternMidiChipSaysRhythmWhileThePatternMovesPitch)
+{
+    int moving = -1, still = -1;
+    for (int i = 0; i < (int) processor.patterns.size(); ++i)
+    {
+        const auto& steps = processor.patterns[(size_t) i].steps;
+        const bool moves = std::any_of (steps.begin(), steps.end(), [] (const PatternStep& s) { return std::abs (s.semitones) > 0.01f; });
+        (moves ? moving : still) = i;
+    }
+    ASSERT_GE (moving, 0);
+    ASSERT_GE (still, 0);
+
+    setPlainValue (processor, ParamIDs::pattern, (float) moving);
+    content.changeListenerCallback (&processor);
+    EXPECT_EQ (content.patternMidiChip.label, "MIDI (RHYTHM)");
+
+    // Host automation without a broadcast: the chip follows within 15 ticks.
+    setPlainValue (processor, ParamIDs::pattern, (float) still);
+    for (int tick = 0; tick < 15; ++tick)
+        content.timerCallback();
+    EXPECT_EQ (content.patternMidiChip.label, "PATTERN MIDI");
 }
