@@ -12,7 +12,8 @@
 // every case so that the machine's load falls on all of them alike; the table gives
 // the median and the range.
 
-#include "bench/BenchSupport.h"
+#include "bench/BenchCpus.h"
+#include "bench/BenchTiming.h"
 
 #include "engine/analysis/VocalAnalysis.h"
 #include "engine/analysis/VocalFileReader.h"
@@ -92,7 +93,7 @@ Outcome runAubio (const std::vector<std::string>& options, const juce::File& voc
 
     Outcome outcome;
     int status = -1;
-    outcome.seconds = secondsOf ([&]
+    outcome.seconds = 0.001 * millisecondsOf ([&]
     {
         pid_t child = 0;
         if (posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ) == 0)
@@ -116,7 +117,7 @@ Outcome runStabwright (const juce::File& vocal, WorkerPool& workers, AnalysisRes
     const AnalysisSettings settings { 16, 90.0f, 450.0f, 70.0f, -38.0f };
 
     Outcome outcome;
-    outcome.seconds = secondsOf ([&]
+    outcome.seconds = 0.001 * millisecondsOf ([&]
     {
         const auto read = readVocalFile (formats, vocal);
         result = read.mono != nullptr ? analyseVocal (*read.mono, read.sampleRate, settings, {}, &workers) : AnalysisResult();

@@ -1,5 +1,5 @@
 // Times the gate rebuild for each source, on one thread, and the longest loop export.
-#include "bench/BenchSupport.h"
+#include "bench/BenchTiming.h"
 
 #include "engine/gate/Gate.h"
 #include "engine/processor/ParamIDs.h"
@@ -17,10 +17,7 @@ namespace
 template <typename Function>
 Spread timeRuns (int runs, Function&& run)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i)
-        ms.push_back (1000.0 * secondsOf ([&] { run (i); }));
-    return spreadOf (ms);
+    return spreadOf (sortedMilliseconds (runs, run));
 }
 
 void setParameter (VarnelProcessor& processor, const juce::String& id, float value)

@@ -5,7 +5,8 @@
 // worker and to 4 CPUs with 3 workers beside the message thread; the gate render
 // alone is its longest single task.
 
-#include "bench/BenchSupport.h"
+#include "bench/BenchCpus.h"
+#include "bench/BenchTiming.h"
 
 #include "engine/processor/ParamIDs.h"
 #include "engine/processor/VarnelProcessor.h"
@@ -77,10 +78,7 @@ struct Settings
 
 Spread timeRuns (const std::function<void()>& work)
 {
-    std::vector<double> ms;
-    for (int r = 0; r < runs; ++r)
-        ms.push_back (1000.0 * secondsOf (work));
-    return spreadOf (ms);
+    return spreadOf (sortedMilliseconds (runs, [&work] (int) { work(); }));
 }
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "engine/analysis/LogOnePlus.h"
 
-#include "engine/common/VectorClones.h"
+#include "stretch/VectorClones.h"
 
 #include <cstdint>
 #include <cstring>

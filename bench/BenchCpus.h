@@ -1,35 +1,12 @@
 #pragma once
 
-// Timing and CPU pinning shared by the benchmarks.
+// CPU pinning shared by the benchmarks.
 
 #include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
-
-// Median and range of repeated timings.
-struct Spread
-{
-    double median = 0.0, least = 0.0, most = 0.0;
-};
-
-inline Spread spreadOf (std::vector<double> samples)
-{
-    if (samples.empty())
-        return {};
-    std::sort (samples.begin(), samples.end());
-    return { samples[samples.size() / 2], samples.front(), samples.back() };
-}
-
-template <typename Work>
-double secondsOf (Work&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-}
 
 // The CPUs this process may run on (narrowed by `taskset`), in order.
 inline std::vector<int> allowedCpus()
