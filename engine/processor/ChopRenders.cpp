@@ -3,6 +3,7 @@
 #include "engine/render/RenderChain.h"
 
 #include <algorithm>
+#include <utility>
 
 ChopRenders::ChopRenders (SharedBuffer vocalToRender, double rate, const std::vector<ChopInfo>& chopList,
                           const RenderSettings& renderSettings)
@@ -18,7 +19,7 @@ ChopRenders::Entry& ChopRenders::entryFor (int chop, float extraSemitones)
     const auto found = std::find_if (entries.begin(), entries.end(), same);
     if (found != entries.end())
         return *found;
-    return entries.emplace_back (Entry { chop, shift, extraSemitones, nullptr });
+    return entries.emplace_back (Entry { chop, shift, extraSemitones, nullptr, false });
 }
 
 void ChopRenders::want (int chop, float extraSemitones)
@@ -39,9 +40,8 @@ SharedBuffer ChopRenders::render (const Entry& entry) const
 
 void ChopRenders::renderWanted (WorkerPool::Group& group)
 {
-    // Entries stay where they are until the group is done: nothing is added meanwhile.
     for (auto& entry : entries)
-        if (entry.buffer == nullptr)
+        if (! std::exchange (entry.queued, true))
             group.run ([this, &entry] { entry.buffer = render (entry); });
 }
 
@@ -50,7 +50,10 @@ SharedBuffer ChopRenders::get (int chop, float extraSemitones)
     if (chop < 0 || chop >= (int) chops.size())
         return std::make_shared<const juce::AudioBuffer<float>> (2, 0);
 
+    // Its group has been waited for, so a queued entry without a buffer is one whose
+    // render threw: it is tried once more here.
     auto& entry = entryFor (chop, extraSemitones);
+    entry.queued = true;
     if (entry.buffer == nullptr)
         entry.buffer = render (entry);
     return entry.buffer;

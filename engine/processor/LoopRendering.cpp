@@ -34,9 +34,8 @@ void VarnelProcessor::wantLoopChops (ChopRenders& renders, int loadedChops) cons
         renders.want (patternChopIndex (step.chopOffset, loadedChops), step.semitones);
 }
 
-RenderResult VarnelProcessor::renderLoop (ChopRenders& renders, double bpm) const
+RenderResult VarnelProcessor::renderLoop (ChopRenders& renders, double bpm, int loaded) const
 {
-    const int loaded = loadedPadCount();
     if (loaded == 0 || patterns.empty())
         return {};
 

@@ -21,38 +21,45 @@ void VarnelProcessor::rebuildParts (bool chopsPart, bool loopPart, bool gatePart
     const double bpm = effectiveBpm(); // one tempo for the loop and the gate: the host may move meanwhile
     const bool vocalLoaded = vocal != nullptr && vocal->getNumSamples() > 0;
     const int chopCount = (int) std::min (analysis.chops.size(), (size_t) 16);
+    // With the pads rendered in this rebuild, every chop is expected to load.
+    const int expectedLoaded = chopsPart ? (vocalLoaded ? chopCount : 0) : loadedPadCount();
 
+    const auto gateWork = gatePart ? prepareGateRender (settings, bpm) : nullptr;
+    RenderResult gateResult, loopResult;
     ChopRenders renders (vocalLoaded ? vocal : nullptr, vocalRate, analysis.chops, settings);
+
+    // The gate, the longest single render, is queued first and waited for last; the
+    // loop's chops come next, so the loop is mixed while the other pads still render.
+    WorkerPool::Group gateGroup (workers), loopGroup (workers), padGroup (workers);
+    if (gateWork != nullptr)
+        gateGroup.run ([&gateResult, &gateWork] { gateResult = gateWork(); });
+    if (loopPart)
+        wantLoopChops (renders, expectedLoaded);
+    renders.renderWanted (loopGroup);
     if (chopsPart)
         for (int i = 0; i < chopCount; ++i)
             renders.want (i, 0.0f);
-    // With the pads rendered in this rebuild, every chop is expected to load.
-    if (loopPart)
-        wantLoopChops (renders, chopsPart ? (vocalLoaded ? chopCount : 0) : loadedPadCount());
+    renders.renderWanted (padGroup);
 
-    const auto gateWork = gatePart ? prepareGateRender (settings, bpm) : nullptr;
-    RenderResult gateResult;
+    const bool loopRendered = loopPart && succeeded ("loop", [&] {
+        loopGroup.wait();
+        loopResult = renderLoop (renders, bpm, expectedLoaded);
+    });
+    const bool padsRendered = succeeded ("chops", [&] { padGroup.wait(); });
 
-    // The gate is the longest single render: it is queued first and waited for last.
-    WorkerPool::Group gateGroup (workers), chopGroup (workers);
-    if (gateWork != nullptr)
-        gateGroup.run ([&gateResult, &gateWork] { gateResult = gateWork(); });
-    renders.renderWanted (chopGroup);
-
-    if (chopsPart || loopPart)
+    if (chopsPart && padsRendered)
     {
-        const bool rendered = succeeded (chopsPart ? "chops" : "loop", [&] { chopGroup.wait(); });
-        if (rendered && chopsPart)
-        {
-            applyChops (renders, settings);
-            publishBank();
-        }
-        if (rendered && loopPart)
-            succeeded ("loop", [&] {
-                this->loop = renderLoop (renders, bpm);
-                publishBank();
-            });
+        applyChops (renders, settings);
+        publishBank();
     }
+    if (loopRendered && padsRendered)
+        succeeded ("loop", [&] {
+            // A pad that rendered empty plays no part in the loop: mix it again without it.
+            if (loadedPadCount() != expectedLoaded)
+                loopResult = renderLoop (renders, bpm, loadedPadCount());
+            this->loop = std::move (loopResult);
+            publishBank();
+        });
 
     if (gatePart)
         succeeded ("gate", [&] {

@@ -168,7 +168,7 @@ private:
     void rebuildParts (bool chopsPart, bool loopPart, bool gatePart);
     void applyChops (ChopRenders& renders, const RenderSettings& settings);
     void wantLoopChops (ChopRenders& renders, int loadedChops) const;
-    RenderResult renderLoop (ChopRenders& renders, double bpm) const;
+    RenderResult renderLoop (ChopRenders& renders, double bpm, int loadedChops) const;
     const Pattern& selectedPattern() const;
     // The whole gate render as work that reads only what it captured; empty when there
     // is nothing to render.

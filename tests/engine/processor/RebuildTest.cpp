@@ -42,28 +42,39 @@ juce::AudioBuffer<float> vocalHoldGateOnItsOwn (const VarnelProcessor& processor
 TEST (Rebuild, OneTickMatchesEveryStepRenderedOnItsOwn)
 {
     // Renders shared between pads and steps, pitch moves that snap onto the same
-    // note, chop offsets and the gate beside them, all through the stretch engine.
-    VarnelProcessor processor (3);
-    processor.stopTimer();
-    installVocal (processor, makeSyntheticVocal (4, rate), rate);
-    processor.analysis.keyRoot = 9;
-    processor.analysis.keyIsMinor = true;
-    processor.analysis.chops[1].pitchClarity = 0.9f;
-
-    for (const int pattern : { 1, 3, 5, 6, 8 })
+    // note, chop offsets and the gate beside them, all through the stretch engine;
+    // and chops past the vocal's end, whose pads stay empty, so fewer chops play in
+    // the loop than the rebuild set out with.
+    for (const int chopsPastTheEnd : { 0, 2 })
     {
-        setParameter (processor, ParamIDs::pattern, (float) pattern);
-        processor.rebuildAll();
+        VarnelProcessor processor (3);
+        processor.stopTimer();
+        installVocal (processor, makeSyntheticVocal (4, rate), rate);
+        processor.analysis.keyRoot = 9;
+        processor.analysis.keyIsMinor = true;
+        processor.analysis.chops[1].pitchClarity = 0.9f;
+        for (int i = 4 - chopsPastTheEnd; i < 4; ++i)
+        {
+            processor.analysis.chops[(size_t) i].start = processor.vocal->getNumSamples() + 100;
+            processor.analysis.chops[(size_t) i].end = processor.vocal->getNumSamples() + 5000;
+        }
 
-        const auto settings = processor.makeRenderSettings();
-        for (size_t i = 0; i < processor.analysis.chops.size(); ++i)
-            EXPECT_TRUE (sameSamples (*processor.pads[i].buffer,
-                                      renderChop (*processor.vocal, rate, processor.analysis.chops[i], settings, 0.0f)))
-                << pattern << " pad " << i;
-        EXPECT_TRUE (sameSamples (*processor.loop.buffer,
-                                  loopRenderedStepByStep (processor, processor.patterns[(size_t) pattern])))
-            << processor.loop.name;
-        EXPECT_TRUE (sameSamples (*processor.gate.buffer, vocalHoldGateOnItsOwn (processor))) << pattern;
+        for (const int pattern : { 1, 3, 5, 6, 8 })
+        {
+            setParameter (processor, ParamIDs::pattern, (float) pattern);
+            processor.rebuildAll();
+            ASSERT_EQ (processor.loadedPadCount(), 4 - chopsPastTheEnd);
+
+            const auto settings = processor.makeRenderSettings();
+            for (size_t i = 0; i < processor.analysis.chops.size(); ++i)
+                EXPECT_TRUE (sameSamples (*processor.pads[i].buffer,
+                                          renderChop (*processor.vocal, rate, processor.analysis.chops[i], settings, 0.0f)))
+                    << pattern << " pad " << i;
+            EXPECT_TRUE (sameSamples (*processor.loop.buffer,
+                                      loopRenderedStepByStep (processor, processor.patterns[(size_t) pattern])))
+                << processor.loop.name << ", " << chopsPastTheEnd << " chops past the end";
+            EXPECT_TRUE (sameSamples (*processor.gate.buffer, vocalHoldGateOnItsOwn (processor))) << pattern;
+        }
     }
 }
 
