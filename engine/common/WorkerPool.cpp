@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 WorkerPool::WorkerPool (int workerThreads)
 {
@@ -73,20 +74,25 @@ void WorkerPool::execute (Item item, std::unique_lock<std::mutex>& guard)
         taskFinished.notify_all();
 }
 
-void WorkerPool::waitFor (Group& group)
+void WorkerPool::waitFor (Group& group, Group* helping)
 {
     std::unique_lock<std::mutex> guard (lock);
+    const auto queuedOf = [this] (const Group* owner)
+    { return std::find_if (queue.begin(), queue.end(), [owner] (const Item& item) { return item.group == owner; }); };
+
     while (group.pending > 0)
     {
-        const auto own = std::find_if (queue.begin(), queue.end(), [&group] (const Item& item) { return item.group == &group; });
-        if (own == queue.end())
+        auto next = queuedOf (&group);
+        if (next == queue.end() && helping != nullptr)
+            next = queuedOf (helping);
+        if (next == queue.end())
         {
             taskFinished.wait (guard);
             continue;
         }
 
-        auto item = std::move (*own);
-        queue.erase (own);
+        auto item = std::move (*next);
+        queue.erase (next);
         execute (std::move (item), guard);
     }
 }
@@ -103,7 +109,7 @@ WorkerPool::Group::Group (WorkerPool& owner) : pool (owner) {}
 
 WorkerPool::Group::~Group()
 {
-    pool.waitFor (*this);
+    pool.waitFor (*this, nullptr);
 }
 
 void WorkerPool::Group::run (std::function<void()> task)
@@ -118,7 +124,12 @@ void WorkerPool::Group::run (std::function<void()> task)
 
 void WorkerPool::Group::wait()
 {
-    pool.waitFor (*this);
+    waitHelping (*this);
+}
+
+void WorkerPool::Group::waitHelping (Group& other)
+{
+    pool.waitFor (*this, &other);
     if (auto failure = std::exchange (error, nullptr))
         std::rethrow_exception (failure);
 }

@@ -34,6 +34,9 @@ public:
 
         void run (std::function<void()> task);
         void wait();
+        // Waits for this group, running the other group's queued tasks while none of
+        // this group's are left to run.
+        void waitHelping (Group& other);
 
     private:
         friend class WorkerPool;
@@ -58,7 +61,7 @@ private:
     void workerLoop();
     // Runs a task taken off the queue, with the lock released meanwhile.
     void execute (Item item, std::unique_lock<std::mutex>& lock);
-    void waitFor (Group& group);
+    void waitFor (Group& group, Group* helping);
 
     std::mutex lock;
     std::condition_variable workQueued, taskFinished;

@@ -42,7 +42,7 @@ void VarnelProcessor::rebuildParts (bool chopsPart, bool loopPart, bool gatePart
     renders.renderWanted (padGroup);
 
     const bool loopRendered = loopPart && succeeded ("loop", [&] {
-        loopGroup.wait();
+        loopGroup.waitHelping (padGroup);
         loopResult = renderLoop (renders, bpm, expectedLoaded);
     });
     const bool padsRendered = succeeded ("chops", [&] { padGroup.wait(); });

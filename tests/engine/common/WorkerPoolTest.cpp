@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -99,4 +100,50 @@ TEST (WorkerPool, ATaskMayWaitForAGroupOfItsOwn)
     std::atomic<int> inner { 0 };
     pool.forEach (6, [&] (int) { pool.forEach (5, [&] (int) { ++inner; }); });
     EXPECT_EQ (inner.load(), 30);
+}
+
+TEST (WorkerPool, AWaitingThreadHelpsTheNamedGroupUntilItsOwnIsDone)
+{
+    WorkerPool pool (1);
+    std::atomic<bool> release { false }, awaitedStarted { false };
+    WorkerPool::Group awaited (pool), helped (pool), untouched (pool);
+    awaited.run ([&]
+    {
+        // Ends by itself after a while, so a waiting thread that does not help fails
+        // the test instead of hanging it.
+        awaitedStarted = true;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+        while (! release && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+    });
+    while (! awaitedStarted)
+        std::this_thread::yield();
+
+    // The worker is busy with the awaited task: the waiting thread runs the helped
+    // group's tasks meanwhile, the last of which lets the awaited task end.
+    std::atomic<bool> untouchedRan { false };
+    std::thread::id untouchedRunner;
+    untouched.run ([&]
+    {
+        untouchedRunner = std::this_thread::get_id();
+        untouchedRan = true;
+    });
+    std::vector<std::thread::id> helpers;
+    for (int i = 0; i < 3; ++i)
+        helped.run ([&helpers, &release, i]
+        {
+            helpers.push_back (std::this_thread::get_id());
+            release = i == 2;
+        });
+
+    awaited.waitHelping (helped);
+    EXPECT_TRUE (release.load());
+    helped.wait();
+    EXPECT_EQ (helpers, std::vector<std::thread::id> (3, std::this_thread::get_id()));
+
+    // The other group's task is left to the worker.
+    while (! untouchedRan)
+        std::this_thread::yield();
+    untouched.wait();
+    EXPECT_NE (untouchedRunner, std::this_thread::get_id());
 }
