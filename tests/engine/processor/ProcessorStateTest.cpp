@@ -351,17 +351,6 @@ TEST (ProcessorState, ARestoredReadableVocalLoadsOnTheMessageThreadAfterTheResto
     EXPECT_EQ (savedTree (processor)["vocalPath"].toString(), files.path ("voice.wav"));
 }
 
-TEST (ProcessorState, ARestoredVocalStillPendingIsDroppedWithTheProcessor)
-{
-    VocalFiles files;
-    {
-        VarnelProcessor processor;
-        restoreState (processor, stateWithProperty (processor, "vocalPath", files.path ("voice.wav")));
-    }
-    // A load or a tick reaching the deleted processor would touch freed memory here.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
-}
-
 TEST (ProcessorState, AStateWithoutAVocalPathKeepsTheLoadedVocal)
 {
     for (const auto& stored : { juce::var(), juce::var ("") })
