@@ -60,7 +60,9 @@ find_window() {
 
 # Presses the left button at (X1, Y1), moves to (X2, Y2) in steps with pauses, so that a
 # drag starts in the source and the X clients under the pointer see every position
-# of the drag, and releases there.
+# of the drag, and releases there. A drag source drops only once the target has
+# answered a position, so the pointer rests on the target a while, moving a pixel
+# back and forth, before the release.
 drag_mouse() {
     local x1="$1" y1="$2" x2="$3" y2="$4" steps=24 i
     xdotool mousemove "$x1" "$y1"
@@ -70,6 +72,10 @@ drag_mouse() {
     for i in $(seq 1 "$steps"); do
         xdotool mousemove $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
         sleep 0.05
+    done
+    for i in 1 0 1 0; do
+        sleep 0.15
+        xdotool mousemove $((x2 + i)) "$y2"
     done
     sleep 0.3
     xdotool mouseup 1
@@ -144,7 +150,7 @@ wav_shape() {
 failures=0
 
 # Runs a check given as a command and reports it as "ok - WHAT" or "FAIL - WHAT",
-# counting the failures.
+# counting the failures; fails with the check.
 check() {
     local what="$1"; shift
     if "$@"; then
@@ -152,6 +158,7 @@ check() {
     else
         echo "FAIL - $what"
         failures=$((failures + 1))
+        return 1
     fi
 }
 

@@ -21,21 +21,21 @@ expected_samples() {
 }
 
 # Drags from the content rectangle (X Y W H) onto the peer and checks the one file that
-# arrives: a 24-bit stereo WAV of SAMPLES frames among the program's exports.
+# arrives: a 24-bit stereo WAV of SAMPLES frames in the program's export folder FOLDER.
 check_drag_out() {
-    local what="$1" samples="$2"; shift 2
+    local what="$1" folder="$2" samples="$3"; shift 3
     local before path shape
     before="$(line_count "$drops")"
     drag_to_peer "$@"
     path="$(wait_for_new_line "$drops" "$before")"
     check "$what reaches the peer" test -n "$path"
-    check "$what is a file among the exports: $path" is_export "$path"
+    check "$what is a file in the exports' $folder folder: $path" is_export_in "$folder" "$path"
     shape="$(wav_shape "$path")"
     check "$what is a 24-bit stereo WAV of $samples frames (found: $shape)" test "$shape" = "2 24 $samples"
 }
 
-is_export() {
-    [[ "$1" == "$HOME/Documents/Stabwright/"* && -f "$1" ]]
+is_export_in() {
+    [[ "$2" == "$HOME/Documents/Stabwright/$1/"* && -f "$2" ]]
 }
 
 lit_pixels() {
@@ -51,7 +51,7 @@ take_screenshot "$work/empty.ppm"
 # 1. A vocal dragged from the peer onto the vocal strip: analysed, chopped, on the pads.
 drop_vocal_from_peer
 park_mouse
-check "the pads load within 30 s of the drop" wait_for_loaded_pads "$work/loaded.ppm" 30
+check "the pads load within 30 s of the drop" wait_for_loaded_pads "$work/loaded.ppm" 30 || exit 1
 loaded_pads=" $(awk '$1 == "pad" { printf "%s ", $2 }' "$expected")"
 for pad in $(seq 0 15); do
     ink="$(pad_number_ink "$work/loaded.ppm" "$pad")"
@@ -72,9 +72,9 @@ check "the vocal strip has no status line before the drop" test "$(count_colour 
 check "the vocal strip shows a status line" test "$(count_colour "$work/loaded.ppm" $(screen_rect "${status[@]}") a09098 50)" -gt 60
 
 # 2. Pad 01, the LOOP WAV chip and the loop strip dragged out onto the peer.
-check_drag_out "pad 01's drag" "$(expected_samples pad 0)" $(pad_rect 0)
-check_drag_out "the LOOP WAV chip's drag" "$(expected_samples loop)" "${loop_wav_chip[@]}"
-check_drag_out "the loop strip's drag" "$(expected_samples loop)" "${loop_strip[@]}"
+check_drag_out "pad 01's drag" Chops "$(expected_samples pad 0)" $(pad_rect 0)
+check_drag_out "the LOOP WAV chip's drag" Loops "$(expected_samples loop)" "${loop_wav_chip[@]}"
+check_drag_out "the loop strip's drag" Loops "$(expected_samples loop)" "${loop_strip[@]}"
 
 # 3. The loop PLAY button lights, the gate's stays dark.
 click_at $(screen_centre "${loop_play[@]}")

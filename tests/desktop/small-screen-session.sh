@@ -14,7 +14,7 @@ trap stop_started_programs EXIT
 read -r frame_width frame_height <"$work/frame"
 start_stabwright "$program" "$work/program-small.log" 787 600 || exit 1
 editor_size="$((WINDOW[2] - frame_width)) x $((WINDOW[3] - frame_height))"
-check "the editor comes up 787 x 600 (found $editor_size)" test "$editor_size" = "787 x 600"
+check "the editor comes up 787 x 600 (found $editor_size)" test "$editor_size" = "787 x 600" || exit 1
 park_mouse
 check "the saved vocal loads again within 30 s" wait_for_loaded_pads "$work/reopened.ppm" 30
 steps="$(gate_steps_shown "$work/reopened.ppm")"
