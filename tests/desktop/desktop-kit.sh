@@ -1,7 +1,8 @@
 # Helpers for driving X programs under a virtual display: processes ended by their
 # ids, windows found by name, a mouse moved like a hand, screenshots read back as
-# pixels, and the shape of a WAV file. Sourced by the desktop sessions; needs xdotool,
-# x11-apps (xwd), netpbm and awk. Every wait is bounded.
+# pixels, the shape of a WAV file, and checks that report themselves. Sourced by the
+# desktop sessions; needs xdotool, x11-apps (xwd), netpbm and awk. Every wait is
+# bounded.
 
 started_pids=()
 

@@ -13,8 +13,8 @@ loop_strip=(28 492 274 212)
 gate_play=(636 458 64 26)
 gate_grid=(500 646 274 30)
 
-# The peer's window, left of where the program's centred window opens on the screens
-# the sessions use.
+# The peer's window, left of where the program's window opens, centred on a
+# 1600 x 1024 screen.
 peer_bounds=(40 300 200 200)
 peer_centre=(140 400)
 
@@ -26,7 +26,7 @@ pad_rect() {
 # Gate step I (0-15): the inside of its cell in the grid, clear of the cell's outline
 # and of the accent dot at its centre.
 gate_step_rect() {
-    echo $((gate_grid[0] + ($1 * 274) / 16 + 4)) $((gate_grid[1] + 4)) 8 10
+    echo $((gate_grid[0] + ($1 * 274) / 16 + 4)) $((gate_grid[1] + 4)) 8 8
 }
 
 # Starts the program with its output in LOG and waits for its window: its screen

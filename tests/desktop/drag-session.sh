@@ -38,6 +38,7 @@ is_export_in() {
     [[ "$2" == "$HOME/Documents/Stabwright/$1/"* && -f "$2" ]]
 }
 
+# The pink of a lit button in the content rectangle (X Y W H) of the screenshot IMAGE.
 lit_pixels() {
     count_colour "$1" $(screen_rect "${@:2}") ef45a0 30
 }
