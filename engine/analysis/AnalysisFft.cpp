@@ -113,15 +113,6 @@ struct FftTables
     }
 };
 
-// Four floats at any float's address.
-using UnalignedFloat4 = float __attribute__ ((vector_size (16), aligned (4), may_alias));
-
-inline void storeHalves (float* low, float* high, const Float8& v)
-{
-    *reinterpret_cast<UnalignedFloat4*> (low) = __builtin_shufflevector (v, v, 0, 1, 2, 3);
-    *reinterpret_cast<UnalignedFloat4*> (high) = __builtin_shufflevector (v, v, 4, 5, 6, 7);
-}
-
 // The stages of half 1, 2 and 4, read straight from the interleaved input
 // (n >= 32). They combine the eight inputs i + c n/8 (c < 8) of each block among
 // themselves. Inputs j ... j + 3 (j a multiple of 4) go through them side by side,
@@ -133,8 +124,8 @@ inline void storeHalves (float* low, float* high, const Float8& v)
 //  - after the stages of half 2 and 4, a shuffle of the rows that differ in
 //    position bit 2 moves position bit 0 to lane bit 0, position bit 2 to lane
 //    bit 1 and input bit 0 out to the rows;
-//  - the stores put the 128-bit halves of the rows that differ in position bit 1
-//    side by side, which swaps that bit with input bit 1.
+//  - an exchange of 128-bit halves between the rows that differ in position bit
+//    1 swaps that bit with input bit 1.
 STABWRIGHT_VECTOR_CLONES void firstThreeStages (const std::complex<float>* data, Block* blocks, size_t n,
                                                 const size_t* reversed, const Block* first)
 {
@@ -162,7 +153,7 @@ STABWRIGHT_VECTOR_CLONES void firstThreeStages (const std::complex<float>* data,
 
         for (size_t c = 0; c < 2; ++c)
         {
-            // The rows whose input bit 0 is c; their halves go to the blocks of
+            // The rows whose input bit 0 is c; the exchange gives the blocks of
             // inputs j + c and j + c + 2.
             Float8 qr[2], qi[2];
             for (size_t b1 = 0; b1 < 2; ++b1)
@@ -178,13 +169,12 @@ STABWRIGHT_VECTOR_CLONES void firstThreeStages (const std::complex<float>* data,
                     qi[b1] = __builtin_shufflevector (i[b1][0], i[b1][1], 1, 3, 9, 11, 5, 7, 13, 15);
                 }
             }
-            auto* low = reinterpret_cast<float*> (blocks + reversed[j + c] / 8);
-            auto* high = reinterpret_cast<float*> (blocks + reversed[j + c + 2] / 8);
-            for (size_t b1 = 0; b1 < 2; ++b1)
-            {
-                storeHalves (low + 4 * b1, high + 4 * b1, qr[b1]);
-                storeHalves (low + 8 + 4 * b1, high + 8 + 4 * b1, qi[b1]);
-            }
+            auto& low = blocks[reversed[j + c] / 8];
+            auto& high = blocks[reversed[j + c + 2] / 8];
+            low.re = __builtin_shufflevector (qr[0], qr[1], 0, 1, 2, 3, 8, 9, 10, 11);
+            low.im = __builtin_shufflevector (qi[0], qi[1], 0, 1, 2, 3, 8, 9, 10, 11);
+            high.re = __builtin_shufflevector (qr[0], qr[1], 4, 5, 6, 7, 12, 13, 14, 15);
+            high.im = __builtin_shufflevector (qi[0], qi[1], 4, 5, 6, 7, 12, 13, 14, 15);
         }
     }
 }
