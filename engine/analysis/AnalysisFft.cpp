@@ -153,8 +153,8 @@ STABWRIGHT_VECTOR_CLONES void firstThreeStages (const std::complex<float>* data,
 
         for (size_t c = 0; c < 2; ++c)
         {
-            // The rows whose input bit 0 is c; the exchange gives the blocks of
-            // inputs j + c and j + c + 2.
+            // The rows whose input bit 0 is c; exchanging their halves gives the
+            // blocks of inputs j + c and j + c + 2.
             Float8 qr[2], qi[2];
             for (size_t b1 = 0; b1 < 2; ++b1)
             {
