@@ -108,9 +108,11 @@ VarnelContent::~VarnelContent()
 
 void VarnelContent::addKnob (juce::Slider& slider, juce::Label& label, const juce::String& caption, const juce::String& parameterID)
 {
+    // Added first: a slider makes its value box with the look-and-feel it has when its
+    // style is set, and only as a child does it have the content's.
+    addAndMakeVisible (slider);
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 62, 14);
-    addAndMakeVisible (slider);
     sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters, parameterID, slider));
 
     label.setText (caption, juce::dontSendNotification);

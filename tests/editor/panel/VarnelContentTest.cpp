@@ -1,9 +1,11 @@
 #include "editor/panel/VarnelContent.h"
 
+#include "editor/kit/Palette.h"
 #include "engine/gate/Gate.h"
 #include "engine/processor/ParamIDs.h"
 #include "tests/editor/DragSpy.h"
 #include "tests/editor/MouseGesture.h"
+#include "tests/editor/PixelProbes.h"
 #include "tests/engine/ExportTestHome.h"
 #include "tests/engine/ProcessorTestSupport.h"
 
@@ -146,6 +148,23 @@ TEST_F (ContentTest, KnobsShowTheirValueScaledWithUnitAndDecimals)
     // The text box shows the parameter's value in that format from the start.
     EXPECT_EQ (textBoxText (content.knob (Knob::tight)), "50 %");
     EXPECT_EQ (textBoxText (content.knob (Knob::bpm)), "135.0 bpm");
+}
+
+TEST_F (ContentTest, KnobValueBoxesAreDrawnInTheContentsStyle)
+{
+    const auto image = paintedImage (content);
+    for (size_t i = 0; i < content.knobs.size(); ++i)
+    {
+        auto& knob = content.knobs[i];
+        auto* box = textBoxOf (knob);
+        ASSERT_NE (box, nullptr) << knobTable()[i].caption;
+
+        // The well inside a dark outline, the value in mono bold at 10.5.
+        const auto area = box->getBounds() + knob.getPosition();
+        EXPECT_TRUE (pixelIs (image, area.getX() + 2, area.getY() + 2, Palette::well, 0)) << knobTable()[i].caption;
+        EXPECT_TRUE (pixelIs (image, area.getCentreX(), area.getY(), Palette::outline, 0)) << knobTable()[i].caption;
+        EXPECT_FLOAT_EQ (box->getLookAndFeel().getLabelFont (*box).getHeight(), 10.5f) << knobTable()[i].caption;
+    }
 }
 
 TEST_F (ContentTest, TypedKnobTextSetsTheParameter)
