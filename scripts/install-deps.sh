@@ -10,7 +10,7 @@ packages=(
     libfreetype-dev libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
     libgtest-dev
     xvfb xauth x11-utils xdotool x11-apps netpbm
-    libfftw3-dev libkissfft-dev librubberband-dev
+    libfftw3-dev libkissfft-dev librubberband-dev aubio-tools
 )
 
 missing=()

@@ -7,9 +7,10 @@
 
 #include <cmath>
 
-VarnelProcessor::VarnelProcessor()
+VarnelProcessor::VarnelProcessor (int workerThreads)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "VARNEL", createParameterLayout()),
+      workers (workerThreads),
       gateSteps (gatePreset (0))
 {
     formatManager.registerBasicFormats();
@@ -63,9 +64,7 @@ double VarnelProcessor::effectiveBpm() const
 
 void VarnelProcessor::rebuildAll()
 {
-    rebuildChops();
-    rebuildLoop();
-    rebuildGate();
+    rebuild (true, true, true);
     sendChangeMessage();
 }
 
@@ -78,15 +77,13 @@ void VarnelProcessor::timerCallback()
         const bool done = analysisJob->done.load();
         if (done)
             analysis = std::move (analysisJob->result);
+        else if (analysisJob->failure.isNotEmpty())
+            errorText = "could not analyse " + vocalName + ": " + analysisJob->failure;
 
         analysisJob.reset();
 
         if (done)
-        {
-            rebuildChops();
-            rebuildLoop();
-            rebuildGate();
-        }
+            rebuild (true, true, true);
 
         sendChangeMessage();
     }
@@ -114,15 +111,12 @@ void VarnelProcessor::timerCallback()
     }
 
     const bool loopRan = loopDirty.exchange (false);
-    if (loopRan)
-        rebuildLoop();
-
     const bool gateRan = gateDirty.exchange (false);
-    if (gateRan)
-        rebuildGate();
-
     if (loopRan || gateRan)
+    {
+        rebuild (false, loopRan, gateRan);
         sendChangeMessage();
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

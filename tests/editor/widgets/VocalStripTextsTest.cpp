@@ -57,7 +57,7 @@ TEST (VocalStripTexts, StatusFollowsErrorThenAnalysisThenCounts)
         if (c.job != Job::none)
         {
             // Never started: its flags are exactly what the case sets.
-            processor.analysisJob = std::make_unique<VarnelProcessor::AnalysisJob> (processor.vocal, 44100.0);
+            processor.analysisJob = std::make_unique<VarnelProcessor::AnalysisJob> (processor.vocal, 44100.0, processor.workers);
             processor.analysisJob->finished = c.job == Job::finished;
         }
 

@@ -97,7 +97,7 @@ struct AnalysingProcessor
     AnalysingProcessor()
     {
         giveShortVocal (processor);
-        processor.analysisJob = std::make_unique<VarnelProcessor::AnalysisJob> (processor.vocal, 44100.0);
+        processor.analysisJob = std::make_unique<VarnelProcessor::AnalysisJob> (processor.vocal, 44100.0, processor.workers);
         clearDirtyFlags (processor);
     }
 
