@@ -12,7 +12,6 @@ VarnelProcessor::VarnelProcessor()
       parameters (*this, nullptr, "VARNEL", createParameterLayout()),
       gateSteps (gatePreset (0))
 {
-    formatManager.registerBasicFormats();
     patterns = makePatterns();
 
     publishedBank = std::make_shared<const Bank>();

@@ -118,7 +118,6 @@ public:
     juce::String vocalName;                                 // (editor)
     juce::String errorText;                                 // (editor)
     std::vector<float> vocalOverview;                       // (editor)
-    juce::AudioFormatManager formatManager;
     std::unique_ptr<AnalysisJob> analysisJob;               // (editor: exists, finished)
     AnalysisResult analysis;                                // (editor)
     Pad pads[16];                                           // (editor)
