@@ -66,6 +66,12 @@ void VarnelProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (child.hasProperty (valueProperty) && ! std::isfinite ((double) child[valueProperty]))
             child.removeProperty (valueProperty, nullptr);
 
+    // Read before the tree goes live: from then on the message thread may write its
+    // properties, and reading them here would race with those writes.
+    const auto hasGateSteps = tree.hasProperty (gateStepsProperty);
+    const auto storedGateSteps = (int) tree.getProperty (gateStepsProperty);
+    const auto path = tree.getProperty (vocalPathProperty).toString();
+
     {
         const juce::ScopedLock lock (stateLock);
         parameters.replaceState (tree);
@@ -73,13 +79,12 @@ void VarnelProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     masterGain.exchange (juce::Decibels::decibelsToGain (parameterValue (ParamIDs::master)));
 
-    if (tree.hasProperty (gateStepsProperty))
+    if (hasGateSteps)
     {
-        gateSteps.setMask ((int) tree.getProperty (gateStepsProperty));
+        gateSteps.setMask (storedGateSteps);
         gateDirty.exchange (true);
     }
 
-    const auto path = tree.getProperty (vocalPathProperty).toString();
     if (path.isNotEmpty())
     {
         {
@@ -98,9 +103,10 @@ void VarnelProcessor::handleAsyncUpdate()
         std::swap (path, pendingVocalPath);
     }
 
-    // A relative path would resolve against the host's working directory: load
-    // nothing and keep the path, as for a missing file.
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+    // Only a plain absolute path is loaded. A relative one would resolve against the
+    // host's working directory, and one starting with '~' against a user's home, found
+    // through a user-database lookup: load nothing and keep the path, as for a missing file.
+    if (! path.startsWithChar ('/'))
         return;
 
     const juce::File file (path);

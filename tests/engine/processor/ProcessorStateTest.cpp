@@ -2,6 +2,7 @@
 #include "engine/processor/ParamIDs.h"
 #include "engine/processor/VarnelProcessor.h"
 #include "tests/engine/AudioFileFixtures.h"
+#include "tests/engine/ExportTestHome.h"
 #include "tests/engine/ProcessorTestSupport.h"
 #include "tests/engine/StateBytes.h"
 
@@ -209,10 +210,19 @@ struct CustomisedProcessor
 
     void expectUnchanged (const std::string& what)
     {
-        EXPECT_EQ (saveState (processor), before) << what;
+        const bool refused = saveState (processor) == before;
+        EXPECT_TRUE (refused) << what;
         EXPECT_EQ (processor.masterGain.load(), gainBefore) << what;
         EXPECT_EQ (processor.gateSteps.toArray(), gatePreset (3)) << what;
         EXPECT_FALSE (processor.chopsDirty.load() || processor.loopDirty.load() || processor.gateDirty.load()) << what;
+
+        // The reload of a bad path that got through could overrun the heap or never
+        // return: the failure above is enough.
+        if (! refused)
+        {
+            processor.cancelPendingUpdate();
+            return;
+        }
         processor.handleUpdateNowIfNeeded();
         EXPECT_TRUE (processor.errorText.isEmpty()) << what;
     }
@@ -266,6 +276,13 @@ TEST (ProcessorState, RefusedRestoresChangeNothing)
         { "huge child count", writeTreeBytes (realTree, { {}, 0x7fffffff }) },
         { "negative property count", writeTreeBytes (realTree, { -1, {} }) },
         { "one child too many", writeTreeBytes (realTree, { {}, realTree.getNumChildren() + 1 }) },
+        // A vocal path holding invalid UTF-8 overran JUCE's string buffers in the reload.
+        { "vocal path with a cut character", literalBytes ("VARNEL\0\x01\x01vocalPath\0\x01\x16\x05//x\xf0"
+                                                            "AAAAAAAAAAAAAAAA\0\0") },
+        // ... or made its separator clean-up loop for ever.
+        { "vocal path whose bad byte swallows a slash", literalBytes ("VARNEL\0\x01\x01vocalPath\0\x01\x08\x05/a\xc3//b\0\0") },
+        // A child type JUCE writes back without its terminator, so the next load fails.
+        { "child type with a stray byte", literalBytes ("VARNEL\0\0\x01\x01X\x80\0\0\0") },
     };
 
     ASSERT_EQ (writeTreeBytes (realTree), real); // the patched states differ only where patched
@@ -307,16 +324,19 @@ TEST (ProcessorState, ARestoredVocalLoadsLaterOnTheMessageThreadAndOnlyTheLastOn
 TEST (ProcessorState, AVocalPathThatCannotBeLoadedIsKeptForTheNextSave)
 {
     VocalFiles files;
+    ScopedExportHome home;
+    home.home.getChildFile ("a.wav").replaceWithText ("not audio\n");
     struct Case
     {
         const char* what;
         juce::String path;
     };
-    // The relative path names a file that exists in the working directory: it must
-    // not be resolved against it.
+    // The relative and home-folder paths name files that exist in the working
+    // directory and the home folder: they must not be resolved against them.
     const Case cases[] = {
         { "missing file", files.path ("gone.wav") },
         { "relative path", "a.wav" },
+        { "path from the home folder", "~/a.wav" },
         { "path of another system", "C:\\Users\\me\\a.wav" },
         { "a folder", files.folder.getFullPathName() },
     };
@@ -414,28 +434,44 @@ TEST (ProcessorState, AStoredValueThatIsNotAFiniteNumberRestoresTheDefault)
 
 TEST (ProcessorState, HostThreadSavesAndRestoresWhileTheMessageThreadWritesProperties)
 {
+    // States that carry a vocal path and gate steps, restored on a host thread while
+    // the message thread writes both properties: the restore must take the path of
+    // the state it was given, never one the message thread wrote into the live tree.
     VarnelProcessor processor;
-    processor.applyGatePreset (1);
-    const auto saved = saveState (processor);
+    const juce::String paths[] = { "/restored/first take.wav", "/restored/second take.wav" };
+    juce::MemoryBlock states[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        processor.applyGatePreset (i + 1);
+        processor.setStateProperty ("vocalPath", paths[i]);
+        states[i] = saveState (processor);
+    }
 
-    std::atomic<bool> allParsed { true };
+    std::atomic<bool> hostDone { false };
+    int misreadPaths = 0, unreadableSaves = 0;
     std::thread host ([&] {
-        for (int i = 0; i < 300; ++i)
+        for (int i = 0; i < 4000; ++i)
         {
+            restoreState (processor, states[i % 2]);
+            {
+                const juce::ScopedLock lock (processor.pendingPathLock);
+                misreadPaths += processor.pendingVocalPath == paths[i % 2] ? 0 : 1;
+            }
             const auto tree = savedTree (processor);
-            if (tree.getType().toString() != "VARNEL" || tree.getNumChildren() != 20)
-                allParsed = false;
-            restoreState (processor, saved);
+            unreadableSaves += tree.getType().toString() == "VARNEL" && tree.getNumChildren() == 20 ? 0 : 1;
         }
+        hostDone = true;
     });
 
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; ! hostDone.load(); ++i)
     {
         processor.applyGatePreset (i % 5);
         processor.setStateProperty ("vocalPath", juce::String ("/nowhere/take ") + juce::String (i) + ".wav");
     }
     host.join();
+    processor.cancelPendingUpdate();
 
-    EXPECT_TRUE (allParsed.load());
+    EXPECT_EQ (misreadPaths, 0);
+    EXPECT_EQ (unreadableSaves, 0);
     EXPECT_EQ (savedTree (processor).getNumChildren(), 20);
 }
