@@ -9,6 +9,16 @@ namespace
 const juce::Identifier gateStepsProperty ("gateSteps");
 const juce::Identifier vocalPathProperty ("vocalPath");
 const juce::Identifier valueProperty ("value");
+
+// A stored property as an integer, 0 when it cannot be read as one. A double outside
+// the range of int (a corrupt state) would make JUCE's own conversion undefined.
+int storedInt (const juce::var& value)
+{
+    if (! value.isDouble())
+        return (int) value;
+    const auto number = (double) value;
+    return std::isfinite (number) && std::abs (number) < 2147483648.0 ? (int) number : 0;
+}
 } // namespace
 
 void VarnelProcessor::parameterChanged (const juce::String& parameterID, float newValue)
@@ -69,7 +79,7 @@ void VarnelProcessor::setStateInformation (const void* data, int sizeInBytes)
     // Read before the tree goes live: from then on the message thread may write its
     // properties, and reading them here would race with those writes.
     const auto hasGateSteps = tree.hasProperty (gateStepsProperty);
-    const auto storedGateSteps = (int) tree.getProperty (gateStepsProperty);
+    const auto storedGateSteps = storedInt (tree.getProperty (gateStepsProperty));
     const auto path = tree.getProperty (vocalPathProperty).toString();
 
     {

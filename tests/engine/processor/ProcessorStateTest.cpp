@@ -175,6 +175,9 @@ TEST (ProcessorState, GateStepsRestoreFromTheLowSixteenBits)
         { "higher bits dropped", 0x1ffff, 0xffff, true },
         { "text", "abc", 0, true },
         { "number as text", "255", 255, true },
+        { "a double", 18705.0, 18705, true },
+        { "a double far outside int", 1.0e161, 0, true },
+        { "not a number", std::numeric_limits<double>::quiet_NaN(), 0, true },
         { "absent", juce::var(), 0x00f0, false },
     };
 
