@@ -1,11 +1,11 @@
 // Times the gate rebuild for each source and the longest loop export.
+#include "bench/BenchTiming.h"
 #include "engine/gate/Gate.h"
 #include "engine/processor/ParamIDs.h"
 #include "engine/render/PitchShift.h"
 #include "engine/processor/VarnelProcessor.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,14 +18,7 @@ struct Timing { double median, worst; };
 template <typename Function>
 Timing timeRuns (int runs, Function&& run)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        run (i);
-        ms.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort (ms.begin(), ms.end());
+    const auto ms = sortedMilliseconds (runs, run);
     return { ms[ms.size() / 2], ms.back() };
 }
 

@@ -2,12 +2,11 @@
 // gate, and the whole timer tick after a "pitch" change, at the default settings
 // with 16 loaded pads from a sung vocal at 44.1 kHz.
 
+#include "bench/BenchTiming.h"
 #include "engine/processor/ParamIDs.h"
 #include "engine/render/RenderChain.h"
 #include "engine/processor/VarnelProcessor.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -65,14 +64,7 @@ struct Timing
 
 Timing timeRuns (int runs, const std::function<void()>& work)
 {
-    std::vector<double> ms;
-    for (int r = 0; r < runs; ++r)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        ms.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort (ms.begin(), ms.end());
+    const auto ms = sortedMilliseconds (runs, [&work] (int) { work(); });
     return { ms.front(), ms[ms.size() / 2], ms.back() };
 }
 

@@ -1,6 +1,7 @@
 #include "engine/analysis/AnalysisFft.h"
 
-#include "engine/common/VectorClones.h"
+#include "stretch/FloatVector.h"
+#include "stretch/VectorClones.h"
 
 #include <cmath>
 
@@ -50,6 +51,18 @@ struct FftTables
     }
 };
 
+// u + v x t and u - v x t, the butterfly of every stage.
+template <typename T>
+inline void butterfly (T& uRe, T& uIm, T& vRe, T& vIm, const T& tRe, const T& tIm)
+{
+    const T xRe = vRe * tRe - vIm * tIm;
+    const T xIm = vRe * tIm + vIm * tRe;
+    vRe = uRe - xRe;
+    vIm = uIm - xIm;
+    uRe = uRe + xRe;
+    uIm = uIm + xIm;
+}
+
 // One block of a stage. Real and imaginary parts are worked out by hand on split
 // arrays that do not overlap: GCC turns a complex<float> multiply into a slow
 // library call, and this form vectorises.
@@ -57,15 +70,7 @@ inline void butterflies (float* __restrict loRe, float* __restrict loIm, float* 
                   const float* __restrict tRe, const float* __restrict tIm, size_t half)
 {
     for (size_t k = 0; k < half; ++k)
-    {
-        const float vRe = hiRe[k] * tRe[k] - hiIm[k] * tIm[k];
-        const float vIm = hiRe[k] * tIm[k] + hiIm[k] * tRe[k];
-        const float uRe = loRe[k], uIm = loIm[k];
-        loRe[k] = uRe + vRe;
-        loIm[k] = uIm + vIm;
-        hiRe[k] = uRe - vRe;
-        hiIm[k] = uIm - vIm;
-    }
+        butterfly (loRe[k], loIm[k], hiRe[k], hiIm[k], tRe[k], tIm[k]);
 }
 
 // Every block of one stage from the second on.
@@ -73,6 +78,134 @@ STABWRIGHT_VECTOR_CLONES void stage (float* re, float* im, const float* tRe, con
 {
     for (size_t start = 0; start < n; start += 2 * half)
         butterflies (re + start, im + start, re + start + half, im + start + half, tRe, tIm, half);
+}
+
+// The stages of half h and 2h in one pass over blocks of 4h (h >= 8): values k,
+// k + h, k + 2h, k + 3h of a block meet in both stages.
+STABWRIGHT_VECTOR_CLONES void twoStages (float* re, float* im, const float* tRe, const float* tIm, size_t n, size_t half)
+{
+    const float* t1Re = tRe + half - 1;
+    const float* t1Im = tIm + half - 1;
+    const float* t2Re = tRe + 2 * half - 1;
+    const float* t2Im = tIm + 2 * half - 1;
+    for (size_t start = 0; start < n; start += 4 * half)
+        for (size_t k = 0; k < half; k += 8)
+        {
+            Float8 r[4], i[4], w1r, w1i, w2r, w2i, w3r, w3i;
+            for (size_t q = 0; q < 4; ++q)
+            {
+                load (r[q], re + start + k + q * half);
+                load (i[q], im + start + k + q * half);
+            }
+            load (w1r, t1Re + k); load (w1i, t1Im + k);
+            load (w2r, t2Re + k); load (w2i, t2Im + k);
+            load (w3r, t2Re + k + half); load (w3i, t2Im + k + half);
+            butterfly (r[0], i[0], r[1], i[1], w1r, w1i);
+            butterfly (r[2], i[2], r[3], i[3], w1r, w1i);
+            butterfly (r[0], i[0], r[2], i[2], w2r, w2i);
+            butterfly (r[1], i[1], r[3], i[3], w3r, w3i);
+            for (size_t q = 0; q < 4; ++q)
+            {
+                store (re + start + k + q * half, r[q]);
+                store (im + start + k + q * half, i[q]);
+            }
+        }
+}
+
+// Bit reversal with the stages of half 1, 2 and 4, for n >= 64. Output block b
+// (positions 8b ... 8b + 7) holds, in bit-reversed order, the values
+// rev3(c) n/8 + rev(b) for c < 8; eight blocks whose rev(b) are consecutive go
+// through the three stages side by side, one per lane, and a transpose turns each
+// lane back into the eight values of its block, which land at 8b = reversed[g + l].
+STABWRIGHT_VECTOR_CLONES void firstThreeStages (const std::complex<float>* data, float* re, float* im, size_t n,
+                                                const size_t* reversed, const float* tRe, const float* tIm)
+{
+    static constexpr size_t reversed3[8] { 0, 4, 2, 6, 1, 5, 3, 7 };
+    const auto eighth = n / 8;
+    Float8 t2r[2], t2i[2], t4r[4], t4i[4];
+    for (size_t k = 0; k < 2; ++k)
+    {
+        broadcast (t2r[k], tRe[1 + k]);
+        broadcast (t2i[k], tIm[1 + k]);
+    }
+    for (size_t k = 0; k < 4; ++k)
+    {
+        broadcast (t4r[k], tRe[3 + k]);
+        broadcast (t4i[k], tIm[3 + k]);
+    }
+    for (size_t g = 0; g < eighth; g += 8)
+    {
+        Float8 xr[8], xi[8];
+        for (size_t c = 0; c < 8; ++c)
+        {
+            Float8 a, b;
+            const auto* pairs = reinterpret_cast<const float*> (data + reversed3[c] * eighth + g);
+            load (a, pairs);
+            load (b, pairs + 8);
+            xr[c] = __builtin_shufflevector (a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+            xi[c] = __builtin_shufflevector (a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+        }
+        // The first stage's twiddle is 1.
+        for (size_t c = 0; c < 8; c += 2)
+        {
+            const Float8 uRe = xr[c], uIm = xi[c];
+            xr[c] = uRe + xr[c + 1];
+            xi[c] = uIm + xi[c + 1];
+            xr[c + 1] = uRe - xr[c + 1];
+            xi[c + 1] = uIm - xi[c + 1];
+        }
+        for (size_t c = 0; c < 8; c += 4)
+            for (size_t k = 0; k < 2; ++k)
+                butterfly (xr[c + k], xi[c + k], xr[c + k + 2], xi[c + k + 2], t2r[k], t2i[k]);
+        for (size_t k = 0; k < 4; ++k)
+            butterfly (xr[k], xi[k], xr[k + 4], xi[k + 4], t4r[k], t4i[k]);
+        transpose (xr);
+        transpose (xi);
+        for (size_t l = 0; l < 8; ++l)
+        {
+            store (re + reversed[g + l], xr[l]);
+            store (im + reversed[g + l], xi[l]);
+        }
+    }
+}
+
+inline void interleave (float* pairs, const Float8& re, const Float8& im)
+{
+    store (pairs, __builtin_shufflevector (re, im, 0, 8, 1, 9, 2, 10, 3, 11));
+    store (pairs + 8, __builtin_shufflevector (re, im, 4, 12, 5, 13, 6, 14, 7, 15));
+}
+
+STABWRIGHT_VECTOR_CLONES void interleaveInto (std::complex<float>* data, const float* re, const float* im, size_t n)
+{
+    auto* pairs = reinterpret_cast<float*> (data);
+    for (size_t i = 0; i < n; i += 8)
+    {
+        Float8 r, m;
+        load (r, re + i);
+        load (m, im + i);
+        interleave (pairs + 2 * i, r, m);
+    }
+}
+
+// The last stage (half n/2) written straight into the interleaved output.
+STABWRIGHT_VECTOR_CLONES void lastStageInto (std::complex<float>* data, const float* re, const float* im, const float* tRe,
+                                             const float* tIm, size_t n)
+{
+    const auto half = n / 2;
+    auto* pairs = reinterpret_cast<float*> (data);
+    for (size_t k = 0; k < half; k += 8)
+    {
+        Float8 uRe, uIm, vRe, vIm, wRe, wIm;
+        load (uRe, re + k);
+        load (uIm, im + k);
+        load (vRe, re + k + half);
+        load (vIm, im + k + half);
+        load (wRe, tRe + half - 1 + k);
+        load (wIm, tIm + half - 1 + k);
+        butterfly (uRe, uIm, vRe, vIm, wRe, wIm);
+        interleave (pairs + 2 * k, uRe, uIm);
+        interleave (pairs + 2 * (k + half), vRe, vIm);
+    }
 }
 }
 
@@ -88,6 +221,19 @@ void fftRadix2 (std::vector<std::complex<float>>& data)
     tables.prepare (n);
     re.resize (n);
     im.resize (n);
+
+    if (n >= 64)
+    {
+        firstThreeStages (data.data(), re.data(), im.data(), n, tables.reversed.data(), tables.twiddleRe.data(), tables.twiddleIm.data());
+        size_t half = 8;
+        for (; 4 * half <= n; half *= 4)
+            twoStages (re.data(), im.data(), tables.twiddleRe.data(), tables.twiddleIm.data(), n, half);
+        if (half < n)
+            lastStageInto (data.data(), re.data(), im.data(), tables.twiddleRe.data(), tables.twiddleIm.data(), n);
+        else
+            interleaveInto (data.data(), re.data(), im.data(), n);
+        return;
+    }
 
     // Bit reversal fused with the first stage, whose twiddle is 1: the pair that lands
     // at 2b and 2b + 1 comes from i = reversed (2b) and i + n / 2.

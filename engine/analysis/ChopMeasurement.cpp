@@ -1,6 +1,6 @@
 #include "engine/analysis/ChopMeasurement.h"
 
-#include "engine/common/VectorClones.h"
+#include "stretch/VectorClones.h"
 
 #include <juce_core/juce_core.h>
 

@@ -25,7 +25,7 @@ TEST (FftRadix2, MatchesDirectTransformOfRandomInput)
     std::mt19937 random (7);
     std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
 
-    for (const size_t n : { 2u, 8u, 64u, 1024u })
+    for (const size_t n : { 2u, 8u, 32u, 64u, 128u, 256u, 1024u, 2048u })
     {
         Spectrum data (n);
         for (auto& value : data)
