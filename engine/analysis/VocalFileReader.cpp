@@ -97,7 +97,7 @@ std::unique_ptr<juce::AudioBuffer<float>> readMonoMix (SNDFILE* sound, const SF_
         filled += got;
     }
 
-    mono->setSize (1, (int) filled, true, false, true);
+    mono->setSize (1, (int) filled, true); // to the exact length: a false claim is not kept
     return mono;
 }
 } // namespace

@@ -69,8 +69,8 @@ ExportedFile VarnelProcessor::writeWav (const juce::AudioBuffer<float>& buffer, 
 
 juce::File VarnelProcessor::findCachedExport (const ExportCacheEntry& entry, const SharedBuffer& buffer) const
 {
-    if (buffer != nullptr && entry.source.lock() == buffer && entry.written.isUnchanged())
-        return entry.written.file;
+    if (buffer != nullptr && entry.source.lock() == buffer && isUnchangedSince (entry.file, entry.stamp))
+        return entry.file;
     return {};
 }
 
@@ -88,7 +88,7 @@ juce::File exportBuffer (VarnelProcessor& processor, ExportCacheEntry& entry, co
 
     auto written = processor.writeWav (*buffer, folder, name);
     if (written.file != juce::File())
-        entry = { buffer, written };
+        entry = { buffer, written.file, written.stamp };
     return written.file;
 }
 } // namespace

@@ -8,22 +8,27 @@
 
 #include <memory>
 
+// The file at the path is still the one an export wrote: a regular file of the size
+// and modification time it had when written. One the user replaced or deleted is not
+// handed out again.
+inline bool isUnchangedSince (const juce::File& file, const FileStamp& written)
+{
+    return file != juce::File() && stampOf (file) == written;
+}
+
 // A file an export wrote, with its stamp as written.
 struct ExportedFile
 {
     juce::File file;
     FileStamp stamp;
-
-    // The file at the path is still the one written: a regular file of the same size
-    // and modification time. One the user replaced or deleted is not handed out again.
-    bool isUnchanged() const { return file != juce::File() && stampOf (file) == stamp; }
 };
 
 // The last WAV file written from one rendered buffer.
 struct ExportCacheEntry
 {
     std::weak_ptr<const juce::AudioBuffer<float>> source;
-    ExportedFile written;
+    juce::File file;
+    FileStamp stamp;
 };
 
 // A file just created for an export and the stream that writes it.

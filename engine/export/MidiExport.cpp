@@ -35,8 +35,8 @@ juce::File VarnelProcessor::exportPatternMidi()
     const double bpm = effectiveBpm();
     const auto key = juce::String (index) + "|" + juce::String (loadedPads) + "|" + juce::String (bpm, 3) + "|" + vocalName;
 
-    if (key == midiExportKey && midiExportFile.isUnchanged())
-        return midiExportFile.file;
+    if (key == midiExportKey && isUnchangedSince (midiExportFile, midiExportStamp))
+        return midiExportFile;
 
     const auto& pattern = patterns[(size_t) index];
     juce::MidiFile midi;
@@ -52,6 +52,7 @@ juce::File VarnelProcessor::exportPatternMidi()
         return {};
 
     midiExportKey = key;
-    midiExportFile = written;
+    midiExportFile = written.file;
+    midiExportStamp = written.stamp;
     return written.file;
 }

@@ -130,7 +130,8 @@ public:
     ExportCacheEntry chopExports[16];
     ExportCacheEntry loopExport, gateExport;
     juce::String midiExportKey;
-    ExportedFile midiExportFile;
+    juce::File midiExportFile;
+    FileStamp midiExportStamp;
     std::atomic<bool> chopsDirty { false }, loopDirty { false }, gateDirty { false };
     juce::CriticalSection stateLock; // state copy and restore against property writes
     juce::CriticalSection pendingPathLock;

@@ -253,7 +253,7 @@ TEST (ExportFiles, FailedWritesLeaveNoFileAndKeepTheCache)
         home.folder ("Chops").setReadOnly (false);
 
         EXPECT_EQ (failed, juce::File()) << c.name;
-        EXPECT_EQ (processor.chopExports[0].written.file, earlier) << c.name;
+        EXPECT_EQ (processor.chopExports[0].file, earlier) << c.name;
         const auto left = home.filesIn ("Chops");
         EXPECT_LE (left.size(), 1) << c.name;
         for (const auto& file : left)

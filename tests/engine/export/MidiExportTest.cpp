@@ -169,7 +169,7 @@ TEST (MidiExport, NothingLoadedOrAFailedWriteGivesNoFile)
         }
         EXPECT_EQ (failed, juce::File());
         EXPECT_EQ (processor.midiExportKey, key);
-        EXPECT_EQ (processor.midiExportFile.file, earlier);
+        EXPECT_EQ (processor.midiExportFile, earlier);
         EXPECT_EQ (home.filesIn ("MIDI"), juce::Array<juce::File> { earlier });
     }
 }
