@@ -9,6 +9,7 @@ namespace
 const juce::Identifier gateStepsProperty ("gateSteps");
 const juce::Identifier vocalPathProperty ("vocalPath");
 const juce::Identifier valueProperty ("value");
+const juce::Identifier idProperty ("id");
 
 // A stored property as an integer, 0 when it cannot be read as one. A double outside
 // the range of int (a corrupt state) would make JUCE's own conversion undefined.
@@ -70,17 +71,25 @@ void VarnelProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! tree.isValid() || tree.getType() != parameters.state.getType())
         return;
 
-    // A stored value that is not a finite number (a corrupt project) would pass the
-    // parameters' range clamp as NaN; without it the parameter takes its default.
     for (auto child : tree)
+    {
+        // A stored value that is not a finite number (a corrupt project) would pass the
+        // parameters' range clamp as NaN; without it the parameter takes its default.
         if (child.hasProperty (valueProperty) && ! std::isfinite ((double) child[valueProperty]))
             child.removeProperty (valueProperty, nullptr);
+
+        // The parameters find their child by the id as text, and JUCE's text of a NaN is
+        // undefined; an id that is not text names no parameter anyway.
+        if (child.hasProperty (idProperty) && ! child[idProperty].isString())
+            child.removeProperty (idProperty, nullptr);
+    }
 
     // Read before the tree goes live: from then on the message thread may write its
     // properties, and reading them here would race with those writes.
     const auto hasGateSteps = tree.hasProperty (gateStepsProperty);
     const auto storedGateSteps = storedInt (tree.getProperty (gateStepsProperty));
-    const auto path = tree.getProperty (vocalPathProperty).toString();
+    const auto& storedPath = tree.getProperty (vocalPathProperty);
+    const auto path = storedPath.isString() ? storedPath.toString() : juce::String(); // a number is no path
 
     {
         const juce::ScopedLock lock (stateLock);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -432,6 +433,39 @@ TEST (ProcessorState, AStoredValueThatIsNotAFiniteNumberRestoresTheDefault)
         EXPECT_FLOAT_EQ (plainValue (processor, c.id), c.expected) << c.id;
         EXPECT_FLOAT_EQ (plainValue (processor, ParamIDs::drive), 0.75f) << c.id; // the rest still restores
         EXPECT_FLOAT_EQ (processor.masterGain.load(), juce::Decibels::decibelsToGain (plainValue (processor, ParamIDs::master)));
+    }
+}
+
+TEST (ProcessorState, NumbersStoredWhereTextBelongsRestoreAsNothing)
+{
+    // JUCE's text of a NaN is undefined, and the restore reads the path and every
+    // parameter id as text.
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::ValueTree&)> corrupt;
+        bool pitchRestores;
+    };
+    const Case cases[] = {
+        { "vocal path NaN", [&] (juce::ValueTree& t) { t.setProperty ("vocalPath", nan, nullptr); }, true },
+        { "vocal path a number", [] (juce::ValueTree& t) { t.setProperty ("vocalPath", 5.0, nullptr); }, true },
+        { "parameter id NaN", [&] (juce::ValueTree& t) { t.getChildWithProperty ("id", ParamIDs::pitch).setProperty ("id", nan, nullptr); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        VarnelProcessor processor;
+        auto tree = savedTree (processor);
+        tree.getChildWithProperty ("id", ParamIDs::pitch).setProperty ("value", -3.0, nullptr);
+        tree.getChildWithProperty ("id", ParamIDs::drive).setProperty ("value", 0.75, nullptr);
+        c.corrupt (tree);
+
+        restoreState (processor, writeTreeBytes (tree));
+
+        EXPECT_FALSE (processor.isUpdatePending()) << c.what;
+        EXPECT_FLOAT_EQ (plainValue (processor, ParamIDs::drive), 0.75f) << c.what;
+        EXPECT_FLOAT_EQ (plainValue (processor, ParamIDs::pitch), c.pitchRestores ? -3.0f : 5.0f) << c.what;
     }
 }
 
