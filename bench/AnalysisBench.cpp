@@ -112,14 +112,12 @@ Outcome runAubio (const std::vector<std::string>& options, const juce::File& voc
 // Reading and analysing the vocal, as loadVocal and the analysis job do.
 Outcome runStabwright (const juce::File& vocal, WorkerPool& workers, AnalysisResult& result)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
     const AnalysisSettings settings { 16, 90.0f, 450.0f, 70.0f, -38.0f };
 
     Outcome outcome;
     outcome.seconds = 0.001 * millisecondsOf ([&]
     {
-        const auto read = readVocalFile (formats, vocal);
+        const auto read = readVocalFile (vocal);
         result = read.mono != nullptr ? analyseVocal (*read.mono, read.sampleRate, settings, {}, &workers) : AnalysisResult();
     });
     outcome.onsets = result.onsetCount;

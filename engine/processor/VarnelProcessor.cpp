@@ -13,7 +13,6 @@ VarnelProcessor::VarnelProcessor (int workerThreads)
       workers (workerThreads),
       gateSteps (gatePreset (0))
 {
-    formatManager.registerBasicFormats();
     patterns = makePatterns();
 
     publishedBank = std::make_shared<const Bank>();

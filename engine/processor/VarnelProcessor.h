@@ -103,8 +103,10 @@ public:
     juce::File exportGateWav();
     juce::File exportPatternMidi();
     juce::StringArray exportAllChops(); // full paths of the pads' files, in pad order
-    juce::File createExportFile (const juce::String& folder, const juce::String& baseName, const juce::String& extension);
-    juce::File writeWav (const juce::AudioBuffer<float>& buffer, const juce::String& folder, const juce::String& baseName);
+    // Tries up to 64 names whose hex digits come from `random` (seeded randomly by default).
+    NewExportFile createExportFile (const juce::String& folder, const ExportName& name, const juce::String& extension,
+                                    juce::Random random = {});
+    ExportedFile writeWav (const juce::AudioBuffer<float>& buffer, const juce::String& folder, const ExportName& name);
     juce::File findCachedExport (const ExportCacheEntry& entry, const SharedBuffer& buffer) const;
     static juce::File exportRoot();
 
@@ -123,7 +125,6 @@ public:
     juce::String vocalName;                                 // (editor)
     juce::String errorText;                                 // (editor)
     std::vector<float> vocalOverview;                       // (editor)
-    juce::AudioFormatManager formatManager;
     WorkerPool workers;
     std::unique_ptr<AnalysisJob> analysisJob;               // (editor: exists, finished)
     AnalysisResult analysis;                                // (editor)
@@ -136,6 +137,7 @@ public:
     ExportCacheEntry loopExport, gateExport;
     juce::String midiExportKey;
     juce::File midiExportFile;
+    FileStamp midiExportStamp;
     std::atomic<bool> chopsDirty { false }, loopDirty { false }, gateDirty { false };
     juce::CriticalSection stateLock; // state copy and restore against property writes
     juce::CriticalSection pendingPathLock;

@@ -56,7 +56,7 @@ void VarnelProcessor::AnalysisJob::run()
 
 bool VarnelProcessor::loadVocal (const juce::File& file)
 {
-    auto read = readVocalFile (formatManager, file);
+    auto read = readVocalFile (file);
     if (read.mono == nullptr)
     {
         errorText = "could not read " + file.getFileName() + ": try a wav, aiff, flac or mp3 of at least a second";
