@@ -1,11 +1,12 @@
-// Times the gate rebuild for each source and the longest loop export.
+// Times the gate rebuild for each source, on one thread, and the longest loop export.
+#include "bench/BenchTiming.h"
+
 #include "engine/gate/Gate.h"
 #include "engine/processor/ParamIDs.h"
 #include "engine/render/PitchShift.h"
 #include "engine/processor/VarnelProcessor.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,20 +14,10 @@
 
 namespace
 {
-struct Timing { double median, worst; };
-
 template <typename Function>
-Timing timeRuns (int runs, Function&& run)
+Spread timeRuns (int runs, Function&& run)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        run (i);
-        ms.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort (ms.begin(), ms.end());
-    return { ms[ms.size() / 2], ms.back() };
+    return spreadOf (sortedMilliseconds (runs, run));
 }
 
 void setParameter (VarnelProcessor& processor, const juce::String& id, float value)
@@ -67,9 +58,9 @@ int main()
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    std::printf ("%-34s %10s %10s\n", "case", "median ms", "max ms");
+    std::printf ("%-34s %10s %10s %10s\n", "case", "median ms", "min ms", "max ms");
 
-    VarnelProcessor processor;
+    VarnelProcessor processor (0); // the gate is one task: no worker changes its time
     loadVocal (processor);
     const char* sources[] = { "VOCAL HOLD", "SYNTH STAB", "WHOLE VOCAL" };
     for (int pitchMode : { 0, 1 })
@@ -83,7 +74,7 @@ int main()
                 const auto t = timeRuns (15, [&] (int) { processor.rebuildGate(); });
                 const auto name = juce::String (sources[source]) + (pitchMode == 0 ? " keep " : " vari ")
                                   + juce::String ((int) bpm) + " bpm";
-                std::printf ("rebuildGate %-22s %10.2f %10.2f\n", name.toRawUTF8(), t.median, t.worst);
+                std::printf ("rebuildGate %-22s %10.2f %10.2f %10.2f\n", name.toRawUTF8(), t.median, t.least, t.most);
             }
     }
 
@@ -98,11 +89,11 @@ int main()
         const int count = std::min ((int) (44100.0 * 480.0 / bpm), processor.vocal->getNumSamples() - start);
         const auto t = timeRuns (15, [&] (int) { pitchShiftKeepLength (samples + start, count, 44100.0, 5.0f); });
         const auto name = "of which shift " + juce::String (count) + " samples";
-        std::printf ("%-34s %10.2f %10.2f\n", name.toRawUTF8(), t.median, t.worst);
+        std::printf ("%-34s %10.2f %10.2f %10.2f\n", name.toRawUTF8(), t.median, t.least, t.most);
     }
     const auto hold = timeRuns (15, [&] (int) { pitchShiftKeepLength (samples + clearest.start, segment, 44100.0, 5.0f); });
-    std::printf ("%-34s %10.2f %10.2f\n", ("of which shift " + juce::String (segment) + " samples").toRawUTF8(), hold.median,
-                 hold.worst);
+    std::printf ("%-34s %10.2f %10.2f %10.2f\n", ("of which shift " + juce::String (segment) + " samples").toRawUTF8(),
+                 hold.median, hold.least, hold.most);
 
     // The longest loop: 8 beats at 40 BPM, 12 s at 96 kHz, written to a scratch Documents folder.
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("stabwright-bench", "");
@@ -126,10 +117,10 @@ int main()
         if (processor.exportLoopWav() == juce::File())
             std::printf ("export failed\n");
     });
-    std::printf ("%-34s %10.2f %10.2f\n", "exportLoopWav 12 s 96 kHz", t.median, t.worst);
+    std::printf ("%-34s %10.2f %10.2f %10.2f\n", "exportLoopWav 12 s 96 kHz", t.median, t.least, t.most);
 
     const auto cached = timeRuns (10, [&] (int) { processor.exportLoopWav(); });
-    std::printf ("%-34s %10.3f %10.3f\n", "exportLoopWav unchanged (reuse)", cached.median, cached.worst);
+    std::printf ("%-34s %10.3f %10.3f %10.3f\n", "exportLoopWav unchanged (reuse)", cached.median, cached.least, cached.most);
 
     home.deleteRecursively();
     return 0;

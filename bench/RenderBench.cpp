@@ -1,27 +1,31 @@
-// Cost of one knob move on the message thread: the pad chops alone, the loop, the
-// gate, and the whole timer tick after a "pitch" change, at the default settings
-// with 16 loaded pads from a sung vocal at 44.1 kHz.
+// Cost of one knob move on the message thread: the timer tick after a "pitch" change,
+// which renders the 16 pads, the loop and the gate, at the default settings and at
+// the longest ones (16 chops of 450 ms, length 500, room 1, STUTTER x8, WHOLE VOCAL,
+// 100 BPM), with a sung vocal at 44.1 kHz. Each case runs pinned to 1 CPU with no
+// worker and to 4 CPUs with 3 workers beside the message thread; the gate render
+// alone is its longest single task.
+
+#include "bench/BenchCpus.h"
+#include "bench/BenchTiming.h"
 
 #include "engine/processor/ParamIDs.h"
-#include "engine/render/RenderChain.h"
 #include "engine/processor/VarnelProcessor.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 namespace
 {
-const char* const vocalPath = "/work/shared/fixtures/voice/singing-female.wav";
+constexpr int runs = 15;
 
-// The recording as mono, or a synthetic sung line when it is not there.
-juce::AudioBuffer<float> loadVocal (double& rate)
+// The sung recording as mono, or a synthetic sung line when it is not there.
+juce::AudioBuffer<float> readVocal (double& rate)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (vocalPath)));
+    const juce::File file (STABWRIGHT_FIXTURES_DIR "/singing-female.wav");
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader != nullptr)
     {
         rate = reader->sampleRate;
@@ -30,7 +34,7 @@ juce::AudioBuffer<float> loadVocal (double& rate)
         return vocal;
     }
 
-    std::printf ("(%s missing: synthetic vocal)\n", vocalPath);
+    std::printf ("(%s missing: synthetic vocal)\n", file.getFullPathName().toRawUTF8());
     rate = 44100.0;
     juce::AudioBuffer<float> vocal (1, (int) (6.0 * rate));
     for (int i = 0; i < vocal.getNumSamples(); ++i)
@@ -42,10 +46,10 @@ juce::AudioBuffer<float> loadVocal (double& rate)
     return vocal;
 }
 
-// 16 chops of 380 ms spread over the vocal, pitched so that every chop is shifted.
+// 16 chops of 450 ms spread over the vocal, pitched so that every chop is shifted.
 std::vector<ChopInfo> spreadChops (int vocalLength, double rate)
 {
-    const int length = (int) (0.38 * rate);
+    const int length = (int) (0.45 * rate);
     std::vector<ChopInfo> chops;
     for (int k = 0; k < 16; ++k)
     {
@@ -53,32 +57,28 @@ std::vector<ChopInfo> spreadChops (int vocalLength, double rate)
         chop.start = (int) ((int64_t) k * (vocalLength - length) / 15);
         chop.end = chop.start + length;
         chop.midiNote = 64.3f + (float) (k % 5);
+        chop.pitchClarity = 0.5f + 0.01f * (float) k;
         chops.push_back (chop);
     }
     return chops;
 }
 
-struct Timing
+void setParameter (VarnelProcessor& processor, const juce::String& id, float value)
 {
-    double least, median, most;
-};
-
-Timing timeRuns (int runs, const std::function<void()>& work)
-{
-    std::vector<double> ms;
-    for (int r = 0; r < runs; ++r)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        ms.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort (ms.begin(), ms.end());
-    return { ms.front(), ms[ms.size() / 2], ms.back() };
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-void printRow (const char* what, const Timing& t)
+struct Settings
 {
-    std::printf ("%-44s %9.2f %9.2f %9.2f\n", what, t.least, t.median, t.most);
+    const char* name;
+    std::vector<std::pair<juce::String, float>> values;
+    double targetMs;
+};
+
+Spread timeRuns (const std::function<void()>& work)
+{
+    return spreadOf (sortedMilliseconds (runs, [&work] (int) { work(); }));
 }
 } // namespace
 
@@ -87,42 +87,47 @@ int main()
     juce::ScopedJuceInitialiser_GUI juce;
 
     double rate = 44100.0;
-    auto vocal = std::make_shared<juce::AudioBuffer<float>> (loadVocal (rate));
+    const SharedBuffer vocal = std::make_shared<const juce::AudioBuffer<float>> (readVocal (rate));
     const auto chops = spreadChops (vocal->getNumSamples(), rate);
 
-    VarnelProcessor processor;
-    processor.stopTimer(); // ticks are driven by hand
-    processor.vocal = vocal;
-    processor.vocalRate = rate;
-    processor.analysis.chops = chops;
-    processor.analysis.keyRoot = 4;
-    processor.analysis.keyIsMinor = true;
-    processor.rebuildAll();
-    processor.timerCallback(); // settle the tempo watch
+    const Settings cases[] {
+        { "defaults", {}, 20.0 },
+        { "longest", { { ParamIDs::length, 500.0f }, { ParamIDs::room, 1.0f }, { ParamIDs::pattern, 2.0f },
+                       { ParamIDs::gateSrc, 2.0f }, { ParamIDs::sync, 0.0f }, { ParamIDs::bpm, 100.0f } }, 40.0 },
+    };
 
-    const auto settings = processor.makeRenderSettings();
-    const int runs = 15;
+    std::printf ("vocal %.2f s at %.0f Hz, 16 chops of 450 ms, KEEP TIME, key E minor; %d runs, %d CPUs allowed\n",
+                 vocal->getNumSamples() / rate, rate, runs, (int) allowedCpus().size());
+    std::printf ("| settings | CPUs | workers | timer tick after a \"pitch\" move: median ms | min ms | max ms | target ms "
+                 "| of which the gate alone: median ms |\n");
+    std::printf ("|---|---|---|---|---|---|---|---|\n");
 
-    std::printf ("vocal %.2f s at %.0f Hz, %d loaded pads, pattern \"%s\", %s, %u cores\n",
-                 vocal->getNumSamples() / rate, rate, processor.loadedPadCount(), processor.loop.name.toRawUTF8(),
-                 settings.keepLength ? "KEEP TIME" : "VARISPEED", std::thread::hardware_concurrency());
-    std::printf ("%-44s %9s %9s %9s\n", "ms per call", "min", "median", "max");
+    for (const auto& settings : cases)
+        for (const int cpus : { 1, 4 })
+        {
+            const PinnedToCpus pinned (cpus);
+            VarnelProcessor processor (cpus - 1);
+            processor.stopTimer(); // ticks are driven by hand
+            for (const auto& [id, value] : settings.values)
+                setParameter (processor, id, value);
+            processor.vocal = vocal;
+            processor.vocalRate = rate;
+            processor.analysis.chops = chops;
+            processor.analysis.candidates = chops;
+            processor.analysis.keyRoot = 4;
+            processor.analysis.keyIsMinor = true;
+            processor.rebuildAll();
+            processor.timerCallback(); // settles the tempo watch
 
-    printRow ("renderChop, one chop", timeRuns (runs, [&] { renderChop (*vocal, rate, chops[0], settings, 0.0f); }));
-    printRow ("renderChop x 16, one after another", timeRuns (runs, [&] {
-                  for (const auto& chop : chops)
-                      renderChop (*vocal, rate, chop, settings, 0.0f);
-              }));
-    printRow ("rebuildChops", timeRuns (runs, [&] { processor.rebuildChops(); }));
-    printRow ("rebuildLoop", timeRuns (runs, [&] { processor.rebuildLoop(); }));
-    printRow ("rebuildGate", timeRuns (runs, [&] { processor.rebuildGate(); }));
-
-    int move = 0;
-    const auto pitchMove = timeRuns (runs, [&] {
-        auto* pitch = processor.parameters.getParameter (ParamIDs::pitch);
-        pitch->setValueNotifyingHost (pitch->convertTo0to1 (++move % 2 == 0 ? 5.0f : 6.0f));
-        processor.timerCallback();
-    });
-    printRow ("timer tick after a \"pitch\" move (target 40)", pitchMove);
+            int move = 0;
+            const auto tick = timeRuns ([&]
+            {
+                setParameter (processor, ParamIDs::pitch, ++move % 2 == 0 ? 5.0f : 6.0f);
+                processor.timerCallback();
+            });
+            const auto gate = timeRuns ([&] { processor.rebuildGate(); });
+            std::printf ("| %s | %d | %d | %.1f | %.1f | %.1f | < %.0f | %.1f |\n", settings.name, cpus, cpus - 1,
+                         tick.median, tick.least, tick.most, settings.targetMs, gate.median);
+        }
     return 0;
 }

@@ -9,8 +9,10 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev libpng-dev libjpeg-dev
     libfreetype-dev libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev
     libgtest-dev
-    xvfb xauth x11-utils
-    libfftw3-dev libkissfft-dev librubberband-dev
+    libsndfile1-dev
+    clang libclang-rt-14-dev
+    xvfb xauth x11-utils xdotool x11-apps netpbm
+    libfftw3-dev libkissfft-dev librubberband-dev aubio-tools
 )
 
 missing=()

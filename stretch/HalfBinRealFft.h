@@ -26,9 +26,12 @@ public:
     void inverseStep (std::size_t step, const std::complex<float>* spectrum, float* time);
 
 private:
+    std::size_t bins = 0; // N = size/2
     MixedRadixFft complexFft;
-    std::vector<float> packedSpectrum; // N real parts, then N imaginary parts
+    // N complex values, split (imaginary parts from imaginaryOffset (N)).
+    std::vector<float> packedSpectrum;
     std::vector<float> packedTime;
-    std::vector<std::complex<float>> splitTwiddles; // -i e^(-i pi (k + 1/2)/N), k <= N/2
-    std::vector<std::complex<float>> packTwiddles;  // e^(-i pi j/N), j < N
+    // The twiddles split: all real parts, then all imaginary parts.
+    std::vector<float> splitTwiddles; // -i e^(-i pi (k + 1/2)/N), k <= N/2
+    std::vector<float> packTwiddles;  // e^(-i pi j/N), j < N
 };

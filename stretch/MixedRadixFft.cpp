@@ -1,5 +1,9 @@
 #include "stretch/MixedRadixFft.h"
 
+#include "stretch/FloatVector.h"
+#include "stretch/VectorClones.h"
+
+#include <algorithm>
 #include <cmath>
 
 // The butterfly loops read and write disjoint rows of the same arrays; tell the
@@ -14,35 +18,17 @@
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586476925286766559;
-
-// Table angles are formed in double, rounded to float, and the entry is the float
-// cosine and sine of the rounded angle.
-void unitFromAngle (double angle, float& re, float& im)
-{
-    const auto a = static_cast<float> (angle);
-    re = std::cos (a);
-    im = std::sin (a);
-}
-
-template <std::size_t R>
-void permuteRadix (const float* __restrict src, float* __restrict dst, std::size_t P)
-{
-    for (std::size_t r = 0; r < R; ++r)
-        for (std::size_t j = 0; j < P; ++j)
-            dst[r * P + j] = src[R * j + r];
-}
 
 // One radix-4 butterfly on already twiddled inputs; the inverse swaps the signs of
-// the i D terms.
-template <bool isInverse>
-inline void butterfly4 (float x0r, float x0i, float y1r, float y1i, float y2r, float y2i, float y3r, float y3i,
-                        float& o0r, float& o0i, float& o1r, float& o1i, float& o2r, float& o2i, float& o3r, float& o3i)
+// the i D terms. T is float or Float8: the same operations in every lane.
+template <bool isInverse, typename T>
+inline void butterfly4 (const T& x0r, const T& x0i, const T& y1r, const T& y1i, const T& y2r, const T& y2i,
+                        const T& y3r, const T& y3i, T& o0r, T& o0i, T& o1r, T& o1i, T& o2r, T& o2i, T& o3r, T& o3i)
 {
-    const float ar = x0r + y2r, ai = x0i + y2i;
-    const float br = x0r - y2r, bi = x0i - y2i;
-    const float cr = y1r + y3r, ci = y1i + y3i;
-    const float dr = y1r - y3r, di = y1i - y3i;
+    const T ar = x0r + y2r, ai = x0i + y2i;
+    const T br = x0r - y2r, bi = x0i - y2i;
+    const T cr = y1r + y3r, ci = y1i + y3i;
+    const T dr = y1r - y3r, di = y1i - y3i;
     o0r = ar + cr;
     o0i = ai + ci;
     o2r = ar - cr;
@@ -61,37 +47,192 @@ inline void butterfly4 (float x0r, float x0i, float y1r, float y1i, float y2r, f
 }
 
 // a x w, or a x conj(w) for the inverse.
-template <bool isInverse>
-inline void rotate (float ar, float ai, float wr, float wi, float& outR, float& outI)
+template <bool isInverse, typename T>
+inline void rotate (const T& ar, const T& ai, const T& wr, const T& w, T& outR, T& outI)
 {
-    if (isInverse)
-        wi = -wi;
+    const T wi = isInverse ? -w : w;
     outR = ar * wr - ai * wi;
     outI = ar * wi + ai * wr;
+}
+
+// One radix-4 level of the inner transform, from src into dst: for k < q and
+// j < s, the values src[(4k + r) s + j] times w_r(k) combine into
+// dst[(k + t q) s + j]. The level's twiddles w lie as six runs of q: the real and
+// imaginary parts of w1, w2 and w3. Each kernel below walks one shape of level
+// with its loads and stores contiguous, so that it vectorises.
+struct LevelTwiddles
+{
+    LevelTwiddles (const float* w, std::size_t q)
+        : r1 (w), i1 (w + q), r2 (w + 2 * q), i2 (w + 3 * q), r3 (w + 4 * q), i3 (w + 5 * q) {}
+    const float* __restrict r1;
+    const float* __restrict i1;
+    const float* __restrict r2;
+    const float* __restrict i2;
+    const float* __restrict r3;
+    const float* __restrict i3;
+};
+
+template <bool isInverse, std::size_t fixedStride>
+STABWRIGHT_VECTOR_CLONES void combineColumns (std::size_t q, std::size_t stride, const float* srcRe, const float* srcIm,
+                                              float* dstRe, float* dstIm, const float* twiddles)
+{
+    const auto s = fixedStride != 0 ? fixedStride : stride;
+    const LevelTwiddles w (twiddles, q);
+    const auto qs = q * s;
+    for (std::size_t k = 0; k < q; ++k)
+    {
+        const float a1r = w.r1[k], a1i = w.i1[k], a2r = w.r2[k], a2i = w.i2[k], a3r = w.r3[k], a3i = w.i3[k];
+        const float* __restrict x0r = srcRe + 4 * k * s;
+        const float* __restrict x0i = srcIm + 4 * k * s;
+        float* __restrict o0r = dstRe + k * s;
+        float* __restrict o0i = dstIm + k * s;
+        STRETCH_INDEPENDENT_ITERATIONS
+        for (std::size_t j = 0; j < s; ++j)
+        {
+            float y1r, y1i, y2r, y2i, y3r, y3i;
+            rotate<isInverse> (x0r[s + j], x0i[s + j], a1r, a1i, y1r, y1i);
+            rotate<isInverse> (x0r[2 * s + j], x0i[2 * s + j], a2r, a2i, y2r, y2i);
+            rotate<isInverse> (x0r[3 * s + j], x0i[3 * s + j], a3r, a3i, y3r, y3i);
+            butterfly4<isInverse> (x0r[j], x0i[j], y1r, y1i, y2r, y2i, y3r, y3i,
+                                   o0r[j], o0i[j], o0r[qs + j], o0i[qs + j], o0r[2 * qs + j], o0i[2 * qs + j],
+                                   o0r[3 * qs + j], o0i[3 * qs + j]);
+        }
+    }
+}
+
+// The two top levels (strides 4 and 1) in one pass, eight k of the stride-4 level
+// at a time. The 16 values one k reads form a row of 16, so eight rows are
+// transposed into 16 vectors whose lanes are those eight k; from there on every
+// twiddle load and every store is a contiguous run of eight. Needs n/16 to be a
+// multiple of 8.
+template <bool isInverse>
+STABWRIGHT_VECTOR_CLONES void combineTopTwo (std::size_t n, const float* srcRe, const float* srcIm, float* dstRe,
+                                             float* dstIm, const float* twiddlesBelow, const float* twiddlesTop)
+{
+    const auto qa = n / 16, qb = n / 4;
+    const LevelTwiddles wa (twiddlesBelow, qa), wb (twiddlesTop, qb);
+    for (std::size_t k = 0; k < qa; k += 8)
+    {
+        // x[c], lane l: src[16 (k + l) + c], with c = 4 r + j (r the input, j the column).
+        Float8 xr[16], xi[16];
+        for (std::size_t half = 0; half < 2; ++half)
+        {
+            for (std::size_t l = 0; l < 8; ++l)
+            {
+                load (xr[8 * half + l], srcRe + 16 * (k + l) + 8 * half);
+                load (xi[8 * half + l], srcIm + 16 * (k + l) + 8 * half);
+            }
+            transpose (xr + 8 * half);
+            transpose (xi + 8 * half);
+        }
+
+        // The stride-4 level: column j gives outputs (k + t qa, j) for t < 4.
+        Float8 or_[4][4], oi[4][4]; // [t][j]
+        {
+            Float8 a1r, a1i, a2r, a2i, a3r, a3i;
+            load (a1r, wa.r1 + k); load (a1i, wa.i1 + k);
+            load (a2r, wa.r2 + k); load (a2i, wa.i2 + k);
+            load (a3r, wa.r3 + k); load (a3i, wa.i3 + k);
+            for (std::size_t j = 0; j < 4; ++j)
+            {
+                Float8 y1r, y1i, y2r, y2i, y3r, y3i;
+                rotate<isInverse> (xr[4 + j], xi[4 + j], a1r, a1i, y1r, y1i);
+                rotate<isInverse> (xr[8 + j], xi[8 + j], a2r, a2i, y2r, y2i);
+                rotate<isInverse> (xr[12 + j], xi[12 + j], a3r, a3i, y3r, y3i);
+                butterfly4<isInverse> (xr[j], xi[j], y1r, y1i, y2r, y2i, y3r, y3i, or_[0][j], oi[0][j], or_[1][j],
+                                       oi[1][j], or_[2][j], oi[2][j], or_[3][j], oi[3][j]);
+            }
+        }
+
+        // The top level at k + t qa reads the four columns of row t.
+        for (std::size_t t = 0; t < 4; ++t)
+        {
+            const auto kb = k + t * qa;
+            Float8 a1r, a1i, a2r, a2i, a3r, a3i;
+            load (a1r, wb.r1 + kb); load (a1i, wb.i1 + kb);
+            load (a2r, wb.r2 + kb); load (a2i, wb.i2 + kb);
+            load (a3r, wb.r3 + kb); load (a3i, wb.i3 + kb);
+            Float8 y1r, y1i, y2r, y2i, y3r, y3i, o0r, o0i, o1r, o1i, o2r, o2i, o3r, o3i;
+            rotate<isInverse> (or_[t][1], oi[t][1], a1r, a1i, y1r, y1i);
+            rotate<isInverse> (or_[t][2], oi[t][2], a2r, a2i, y2r, y2i);
+            rotate<isInverse> (or_[t][3], oi[t][3], a3r, a3i, y3r, y3i);
+            butterfly4<isInverse> (or_[t][0], oi[t][0], y1r, y1i, y2r, y2i, y3r, y3i, o0r, o0i, o1r, o1i, o2r, o2i, o3r, o3i);
+            store (dstRe + kb, o0r); store (dstIm + kb, o0i);
+            store (dstRe + kb + qb, o1r); store (dstIm + kb + qb, o1i);
+            store (dstRe + kb + 2 * qb, o2r); store (dstIm + kb + 2 * qb, o2i);
+            store (dstRe + kb + 3 * qb, o3r); store (dstIm + kb + 3 * qb, o3i);
+        }
+    }
+}
+
+template <bool isInverse>
+void combineLevel (std::size_t q, std::size_t s, const float* srcRe, const float* srcIm, float* dstRe, float* dstIm,
+                   const float* twiddles)
+{
+    switch (s)
+    {
+        case 16: combineColumns<isInverse, 16> (q, s, srcRe, srcIm, dstRe, dstIm, twiddles); break;
+        case 64: combineColumns<isInverse, 64> (q, s, srcRe, srcIm, dstRe, dstIm, twiddles); break;
+        case 256: combineColumns<isInverse, 256> (q, s, srcRe, srcIm, dstRe, dstIm, twiddles); break;
+        case 1024: combineColumns<isInverse, 1024> (q, s, srcRe, srcIm, dstRe, dstIm, twiddles); break;
+        default: combineColumns<isInverse, 0> (q, s, srcRe, srcIm, dstRe, dstIm, twiddles); break;
+    }
+}
+
+// The radix-2 stage that odd powers of two start with (both directions).
+STABWRIGHT_VECTOR_CLONES void radix2Stage (std::size_t s, const float* srcRe, const float* srcIm, float* dstRe, float* dstIm)
+{
+    const float* __restrict xr = srcRe;
+    const float* __restrict xi = srcIm;
+    float* __restrict yr = dstRe;
+    float* __restrict yi = dstIm;
+    STRETCH_INDEPENDENT_ITERATIONS
+    for (std::size_t j = 0; j < s; ++j)
+    {
+        const float ar = xr[j], ai = xi[j], br = xr[j + s], bi = xi[j + s];
+        yr[j] = ar + br;
+        yi[j] = ai + bi;
+        yr[j + s] = ar - br;
+        yi[j + s] = ai - bi;
+    }
+}
+
+std::size_t log2Of (std::size_t n)
+{
+    std::size_t bits = 0;
+    while ((std::size_t { 1 } << bits) < n)
+        ++bits;
+    return bits;
 }
 } // namespace
 
 //==============================================================================
+void unitFromAngle (double angle, float& re, float& im)
+{
+    const auto a = static_cast<float> (angle);
+    re = std::cos (a);
+    im = std::sin (a);
+}
+
 void PowerOfTwoFft::setSize (std::size_t n)
 {
+    length = n;
     const auto count = (3 * n) / 4;
     twiddles.assign (2 * count, 0.0f);
     for (std::size_t t = 0; t < count; ++t)
-        unitFromAngle ((static_cast<double> (t) * -twoPi) / static_cast<double> (n), twiddles[2 * t], twiddles[2 * t + 1]);
+        unitFromAngle ((static_cast<double> (t) * -fftTwoPi) / static_cast<double> (n), twiddles[2 * t], twiddles[2 * t + 1]);
 
-    // Per level n' = 4, 16, ... (or 8, 32, ...) up to n: w1, w2, w3 for k < n'/4.
-    levelOffsets.assign (64, 0);
+    // Per level n' = 4, 16, ... (or 8, 32, ...) up to n: w1, w2, w3 for k < n'/4,
+    // entry r k (n/n') of the table.
+    levelOffsets.assign (log2Of (n) + 1, 0);
     levelTwiddles.clear();
-    for (std::size_t level = 4; level <= n; level *= 2)
+    for (std::size_t level = log2Of (n) % 2 == 0 ? 4 : 8; level <= n; level *= 4)
     {
         const auto q = level / 4;
         const auto step = n / level;
-        std::size_t log2Level = 0;
-        while ((std::size_t { 1 } << log2Level) < level)
-            ++log2Level;
-        levelOffsets[log2Level] = levelTwiddles.size();
+        levelOffsets[log2Of (level)] = levelTwiddles.size();
         levelTwiddles.resize (levelTwiddles.size() + 6 * q);
-        float* w = levelTwiddles.data() + levelOffsets[log2Level];
+        float* w = levelTwiddles.data() + levelOffsets[log2Of (level)];
         for (std::size_t r = 1; r <= 3; ++r)
             for (std::size_t k = 0; k < q; ++k)
             {
@@ -100,7 +241,7 @@ void PowerOfTwoFft::setSize (std::size_t n)
             }
     }
 
-    work.assign (2 * n, 0.0f);
+    work.assign (splitLength (n), 0.0f);
 }
 
 void PowerOfTwoFft::forward (const float* inRe, const float* inIm, float* outRe, float* outIm)
@@ -113,6 +254,10 @@ void PowerOfTwoFft::inverse (const float* inRe, const float* inIm, float* outRe,
     transform<true> (inRe, inIm, outRe, outIm);
 }
 
+// The levels run from the smallest (n' = 2 or 4, stride n/n') to the top (n' = n,
+// stride 1), each from the buffer the one below wrote; the two top levels share
+// one pass where their kernel applies. The top pass writes out and the passes
+// below it alternate between the work buffer and out, the lowest reading in.
 template <bool isInverse>
 void PowerOfTwoFft::transform (const float* inRe, const float* inIm, float* outRe, float* outIm)
 {
@@ -123,96 +268,31 @@ void PowerOfTwoFft::transform (const float* inRe, const float* inIm, float* outR
         outIm[0] = inIm[0];
         return;
     }
-    pass<isInverse> (n, 1, inRe, inIm, outRe, outIm, work.data(), work.data() + n);
-}
 
-// For each j < s, the n-point transform of in[j + t s] goes to out[K s + j].
-template <bool isInverse>
-void PowerOfTwoFft::pass (std::size_t n, std::size_t s, const float* inRe, const float* inIm,
-                          float* outRe, float* outIm, float* tmpRe, float* tmpIm)
-{
-    if (n >= 8)
+    const auto bits = log2Of (n);
+    const auto levels = (bits + 1) / 2;
+    const bool fuseTop = n >= 128;
+    const auto twiddlesOf = [&] (std::size_t level) { return levelTwiddles.data() + levelOffsets[bits - 2 * level]; };
+
+    const float* srcRe = inRe;
+    const float* srcIm = inIm;
+    for (std::size_t level = levels; level-- > 0;)
     {
-        pass<isInverse> (n / 4, 4 * s, inRe, inIm, tmpRe, tmpIm, outRe, outIm);
-        combine4<isInverse> (n, s, tmpRe, tmpIm, outRe, outIm);
-    }
-    else if (n == 4)
-    {
-        combine4<isInverse> (4, s, inRe, inIm, outRe, outIm);
-    }
-    else if (n == 2)
-    {
-        const float* __restrict xr = inRe;
-        const float* __restrict xi = inIm;
-        float* __restrict yr = outRe;
-        float* __restrict yi = outIm;
-        STRETCH_INDEPENDENT_ITERATIONS
-        for (std::size_t j = 0; j < s; ++j)
+        const auto pass = fuseTop ? std::max (level, std::size_t { 1 }) - 1 : level;
+        float* dstRe = pass % 2 == 0 ? outRe : work.data();
+        float* dstIm = pass % 2 == 0 ? outIm : work.data() + imaginaryOffset (n);
+        const auto s = std::size_t { 1 } << (2 * level); // stride of this level
+        if (fuseTop && level == 1)
         {
-            const float ar = xr[j], ai = xi[j], br = xr[j + s], bi = xi[j + s];
-            yr[j] = ar + br;
-            yi[j] = ai + bi;
-            yr[j + s] = ar - br;
-            yi[j + s] = ai - bi;
+            combineTopTwo<isInverse> (n, srcRe, srcIm, dstRe, dstIm, twiddlesOf (1), twiddlesOf (0));
+            break;
         }
-    }
-}
-
-template <bool isInverse>
-void PowerOfTwoFft::combine4 (std::size_t n, std::size_t s, const float* srcRe, const float* srcIm,
-                              float* dstRe, float* dstIm) const
-{
-    const auto q = n / 4;
-    std::size_t log2n = 0;
-    while ((std::size_t { 1 } << log2n) < n)
-        ++log2n;
-    const float* __restrict w = levelTwiddles.data() + levelOffsets[log2n];
-    const float* __restrict w1r = w;
-    const float* __restrict w1i = w + q;
-    const float* __restrict w2r = w + 2 * q;
-    const float* __restrict w2i = w + 3 * q;
-    const float* __restrict w3r = w + 4 * q;
-    const float* __restrict w3i = w + 5 * q;
-    const float* __restrict xr = srcRe;
-    const float* __restrict xi = srcIm;
-    float* __restrict yr = dstRe;
-    float* __restrict yi = dstIm;
-
-    if (s == 1)
-    {
-        // The top level: the butterflies run across k, reading the inputs four apart.
-        STRETCH_INDEPENDENT_ITERATIONS
-        for (std::size_t k = 0; k < q; ++k)
-        {
-            float y1r, y1i, y2r, y2i, y3r, y3i;
-            rotate<isInverse> (xr[4 * k + 1], xi[4 * k + 1], w1r[k], w1i[k], y1r, y1i);
-            rotate<isInverse> (xr[4 * k + 2], xi[4 * k + 2], w2r[k], w2i[k], y2r, y2i);
-            rotate<isInverse> (xr[4 * k + 3], xi[4 * k + 3], w3r[k], w3i[k], y3r, y3i);
-            butterfly4<isInverse> (xr[4 * k], xi[4 * k], y1r, y1i, y2r, y2i, y3r, y3i,
-                                   yr[k], yi[k], yr[k + q], yi[k + q], yr[k + 2 * q], yi[k + 2 * q], yr[k + 3 * q], yi[k + 3 * q]);
-        }
-        return;
-    }
-
-    for (std::size_t k = 0; k < q; ++k)
-    {
-        const float a1r = w1r[k], a1i = w1i[k], a2r = w2r[k], a2i = w2i[k], a3r = w3r[k], a3i = w3i[k];
-        const float* __restrict x0r = xr + 4 * k * s;
-        const float* __restrict x0i = xi + 4 * k * s;
-        float* __restrict o0r = yr + k * s;
-        float* __restrict o0i = yi + k * s;
-        const auto qs = q * s;
-        STRETCH_INDEPENDENT_ITERATIONS
-        for (std::size_t j = 0; j < s; ++j)
-        {
-            float y1r, y1i, y2r, y2i, y3r, y3i;
-            rotate<isInverse> (x0r[s + j], x0i[s + j], a1r, a1i, y1r, y1i);
-            rotate<isInverse> (x0r[2 * s + j], x0i[2 * s + j], a2r, a2i, y2r, y2i);
-            rotate<isInverse> (x0r[3 * s + j], x0i[3 * s + j], a3r, a3i, y3r, y3i);
-            butterfly4<isInverse> (x0r[j], x0i[j], y1r, y1i, y2r, y2i, y3r, y3i,
-                                   o0r[j], o0i[j], o0r[qs + j], o0i[qs + j], o0r[2 * qs + j], o0i[2 * qs + j],
-                                   o0r[3 * qs + j], o0i[3 * qs + j]);
-        }
+        if (n / s == 2)
+            radix2Stage (s, srcRe, srcIm, dstRe, dstIm);
+        else
+            combineLevel<isInverse> (n / s / 4, s, srcRe, srcIm, dstRe, dstIm, twiddlesOf (level));
+        srcRe = dstRe;
+        srcIm = dstIm;
     }
 }
 
@@ -235,13 +315,13 @@ void MixedRadixFft::setSize (std::size_t n)
     const auto P = powerOfTwo;
     const auto m = oddFactor;
 
-    work.assign (2 * n, 0.0f);
+    work.assign (splitLength (n), 0.0f);
     inner.setSize (P);
     twiddleRe.assign ((m - 1) * P, 0.0f);
     twiddleIm.assign ((m - 1) * P, 0.0f);
     for (std::size_t r = 1; r < m; ++r)
         for (std::size_t i = 0; i < P; ++i)
-            unitFromAngle (((static_cast<double> (i) * -twoPi) / static_cast<double> (P) * static_cast<double> (r)) / static_cast<double> (m),
+            unitFromAngle (((static_cast<double> (i) * -fftTwoPi) / static_cast<double> (P) * static_cast<double> (r)) / static_cast<double> (m),
                            twiddleRe[(r - 1) * P + i], twiddleIm[(r - 1) * P + i]);
 
     const auto add = [this] (FftStepKind kind, std::uint64_t offset = 0)
@@ -266,9 +346,84 @@ void MixedRadixFft::setSize (std::size_t n)
         genericWork.assign (2 * m, 0.0f);
         genericTwiddles.assign (2 * m, 0.0f);
         for (std::size_t t = 0; t < m; ++t)
-            unitFromAngle ((static_cast<double> (t) * -twoPi) / static_cast<double> (m), genericTwiddles[2 * t], genericTwiddles[2 * t + 1]);
+            unitFromAngle ((static_cast<double> (t) * -fftTwoPi) / static_cast<double> (m), genericTwiddles[2 * t], genericTwiddles[2 * t + 1]);
     }
 }
+
+namespace
+{
+// The 3-point DFTs across the three blocks of P.
+template <bool isInverse>
+STABWRIGHT_VECTOR_CLONES void finish3Blocks (float* outRe, float* outIm, std::size_t P)
+{
+    const double negated = -std::sqrt (0.75);
+    const auto c = static_cast<float> (isInverse ? negated * -1.0 : negated);
+    float* __restrict r0 = outRe;
+    float* __restrict i0 = outIm;
+    float* __restrict r1 = outRe + P;
+    float* __restrict i1 = outIm + P;
+    float* __restrict r2 = outRe + 2 * P;
+    float* __restrict i2 = outIm + 2 * P;
+    STRETCH_INDEPENDENT_ITERATIONS
+    for (std::size_t i = 0; i < P; ++i)
+    {
+        const float x0r = r0[i], x0i = i0[i], x1r = r1[i], x1i = i1[i], x2r = r2[i], x2i = i2[i];
+        const float tr = x0r - 0.5f * (x1r + x2r);
+        const float ti = x0i - 0.5f * (x1i + x2i);
+        const float ur = c * (x1r - x2r);
+        const float ui = c * (x1i - x2i);
+        r0[i] = x0r + x1r + x2r;
+        i0[i] = x0i + x1i + x2i;
+        // t + i u and t - i u.
+        r1[i] = tr - ui;
+        i1[i] = ti + ur;
+        r2[i] = tr + ui;
+        i2[i] = ti - ur;
+    }
+}
+
+// The 5-point DFTs across the five blocks of P.
+template <bool isInverse>
+STABWRIGHT_VECTOR_CLONES void finish5Blocks (float* outRe, float* outIm, std::size_t P)
+{
+    constexpr float c1 = 0.309017f, c2 = 0.809017f, s1 = 0.95105654f, s2 = 0.58778524f;
+    float* __restrict r0 = outRe;
+    float* __restrict i0 = outIm;
+    float* __restrict r1 = outRe + P;
+    float* __restrict i1 = outIm + P;
+    float* __restrict r2 = outRe + 2 * P;
+    float* __restrict i2 = outIm + 2 * P;
+    float* __restrict r3 = outRe + 3 * P;
+    float* __restrict i3 = outIm + 3 * P;
+    float* __restrict r4 = outRe + 4 * P;
+    float* __restrict i4 = outIm + 4 * P;
+    STRETCH_INDEPENDENT_ITERATIONS
+    for (std::size_t i = 0; i < P; ++i)
+    {
+        const float x0r = r0[i], x0i = i0[i];
+        const float pr = r1[i] + r4[i], pi = i1[i] + i4[i]; // x1 + x4
+        const float mr = r1[i] - r4[i], mi = i1[i] - i4[i]; // x1 - x4
+        const float qr = r2[i] + r3[i], qi = i2[i] + i3[i]; // x2 + x3
+        const float nr = r2[i] - r3[i], ni = i2[i] - i3[i]; // x2 - x3
+        const float a1r = x0r + c1 * pr - c2 * qr, a1i = x0i + c1 * pi - c2 * qi;
+        const float a2r = x0r - c2 * pr + c1 * qr, a2i = x0i - c2 * pi + c1 * qi;
+        // v1 = s1 (x1 - x4) + s2 (x2 - x3), v2 = s2 (x1 - x4) - s1 (x2 - x3);
+        // b = -i v forward, +i v inverse.
+        const float v1r = s1 * mr + s2 * nr, v1i = s1 * mi + s2 * ni;
+        const float v2r = s2 * mr - s1 * nr, v2i = s2 * mi - s1 * ni;
+        const float sign = isInverse ? 1.0f : -1.0f;
+        const float b1r = -sign * v1i, b1i = sign * v1r;
+        const float b2r = -sign * v2i, b2i = sign * v2r;
+        r0[i] = x0r + pr + qr;
+        i0[i] = x0i + pi + qi;
+        r1[i] = a1r + b1r; i1[i] = a1i + b1i;
+        r4[i] = a1r - b1r; i4[i] = a1i - b1i;
+        r2[i] = a2r + b2r; i2[i] = a2i + b2i;
+        r3[i] = a2r - b2r; i3[i] = a2i - b2i;
+    }
+}
+
+} // namespace
 
 void MixedRadixFft::forwardStep (FftStep step, const float* inRe, const float* inIm, float* outRe, float* outIm)
 {
@@ -286,7 +441,7 @@ void MixedRadixFft::runStep (FftStep step, const float* inRe, const float* inIm,
     const auto P = powerOfTwo;
     const auto n = size();
     float* workRe = work.data();
-    float* workIm = work.data() + n;
+    float* workIm = work.data() + imaginaryOffset (n);
 
     const auto transformBlock = [&] (std::size_t offset)
     {
@@ -328,10 +483,10 @@ void MixedRadixFft::runStep (FftStep step, const float* inRe, const float* inIm,
                 multiplyTwiddles (outRe + P, outIm + P, outRe + P, outIm + P, twiddleRe.data(), twiddleIm.data(), n - P);
             break;
         case FftStepKind::finish3:
-            finish3Blocks<isInverse> (outRe, outIm);
+            finish3Blocks<isInverse> (outRe, outIm, P);
             break;
         case FftStepKind::finish5:
-            finish5Blocks<isInverse> (outRe, outIm);
+            finish5Blocks<isInverse> (outRe, outIm, P);
             break;
         case FftStepKind::finishGeneric:
             finishGenericBlocks<isInverse> (outRe, outIm);
@@ -342,77 +497,6 @@ void MixedRadixFft::runStep (FftStep step, const float* inRe, const float* inIm,
         case FftStepKind::finish4:
         default:
             break;
-    }
-}
-
-template <bool isInverse>
-void MixedRadixFft::finish3Blocks (float* outRe, float* outIm)
-{
-    const auto P = powerOfTwo;
-    const double negated = -std::sqrt (0.75);
-    const auto c = static_cast<float> (isInverse ? negated * -1.0 : negated);
-    float* __restrict r0 = outRe;
-    float* __restrict i0 = outIm;
-    float* __restrict r1 = outRe + P;
-    float* __restrict i1 = outIm + P;
-    float* __restrict r2 = outRe + 2 * P;
-    float* __restrict i2 = outIm + 2 * P;
-    STRETCH_INDEPENDENT_ITERATIONS
-    for (std::size_t i = 0; i < P; ++i)
-    {
-        const float x0r = r0[i], x0i = i0[i], x1r = r1[i], x1i = i1[i], x2r = r2[i], x2i = i2[i];
-        const float tr = x0r - 0.5f * (x1r + x2r);
-        const float ti = x0i - 0.5f * (x1i + x2i);
-        const float ur = c * (x1r - x2r);
-        const float ui = c * (x1i - x2i);
-        r0[i] = x0r + x1r + x2r;
-        i0[i] = x0i + x1i + x2i;
-        // t + i u and t - i u.
-        r1[i] = tr - ui;
-        i1[i] = ti + ur;
-        r2[i] = tr + ui;
-        i2[i] = ti - ur;
-    }
-}
-
-template <bool isInverse>
-void MixedRadixFft::finish5Blocks (float* outRe, float* outIm)
-{
-    const auto P = powerOfTwo;
-    constexpr float c1 = 0.309017f, c2 = 0.809017f, s1 = 0.95105654f, s2 = 0.58778524f;
-    float* __restrict r0 = outRe;
-    float* __restrict i0 = outIm;
-    float* __restrict r1 = outRe + P;
-    float* __restrict i1 = outIm + P;
-    float* __restrict r2 = outRe + 2 * P;
-    float* __restrict i2 = outIm + 2 * P;
-    float* __restrict r3 = outRe + 3 * P;
-    float* __restrict i3 = outIm + 3 * P;
-    float* __restrict r4 = outRe + 4 * P;
-    float* __restrict i4 = outIm + 4 * P;
-    STRETCH_INDEPENDENT_ITERATIONS
-    for (std::size_t i = 0; i < P; ++i)
-    {
-        const float x0r = r0[i], x0i = i0[i];
-        const float pr = r1[i] + r4[i], pi = i1[i] + i4[i]; // x1 + x4
-        const float mr = r1[i] - r4[i], mi = i1[i] - i4[i]; // x1 - x4
-        const float qr = r2[i] + r3[i], qi = i2[i] + i3[i]; // x2 + x3
-        const float nr = r2[i] - r3[i], ni = i2[i] - i3[i]; // x2 - x3
-        const float a1r = x0r + c1 * pr - c2 * qr, a1i = x0i + c1 * pi - c2 * qi;
-        const float a2r = x0r - c2 * pr + c1 * qr, a2i = x0i - c2 * pi + c1 * qi;
-        // v1 = s1 (x1 - x4) + s2 (x2 - x3), v2 = s2 (x1 - x4) - s1 (x2 - x3);
-        // b = -i v forward, +i v inverse.
-        const float v1r = s1 * mr + s2 * nr, v1i = s1 * mi + s2 * ni;
-        const float v2r = s2 * mr - s1 * nr, v2i = s2 * mi - s1 * ni;
-        const float sign = isInverse ? 1.0f : -1.0f;
-        const float b1r = -sign * v1i, b1i = sign * v1r;
-        const float b2r = -sign * v2i, b2i = sign * v2r;
-        r0[i] = x0r + pr + qr;
-        i0[i] = x0i + pi + qi;
-        r1[i] = a1r + b1r; i1[i] = a1i + b1i;
-        r4[i] = a1r - b1r; i4[i] = a1i - b1i;
-        r2[i] = a2r + b2r; i2[i] = a2i + b2i;
-        r3[i] = a2r - b2r; i3[i] = a2i - b2i;
     }
 }
 
@@ -454,7 +538,41 @@ void MixedRadixFft::finishGenericBlocks (float* outRe, float* outIm)
 }
 
 //==============================================================================
-void permuteRadix3 (const float* src, float* dst, std::size_t P) { permuteRadix<3> (src, dst, P); }
+namespace
+{
+template <std::size_t R>
+STABWRIGHT_VECTOR_CLONES void permuteRadix (const float* __restrict src, float* __restrict dst, std::size_t P)
+{
+    for (std::size_t r = 0; r < R; ++r)
+        for (std::size_t j = 0; j < P; ++j)
+            dst[r * P + j] = src[R * j + r];
+}
+
+// Eight j at a time: the 24 values src[3 j + r] of three loads are sorted by r
+// with two shuffles each.
+STABWRIGHT_VECTOR_CLONES void permuteRadix3Vectors (const float* src, float* dst, std::size_t P)
+{
+    const auto whole = P - P % 8;
+    for (std::size_t j = 0; j < whole; j += 8)
+    {
+        Float8 a, b, c;
+        load (a, src + 3 * j);
+        load (b, src + 3 * j + 8);
+        load (c, src + 3 * j + 16);
+        const Float8 ab0 = __builtin_shufflevector (a, b, 0, 3, 6, 9, 12, 15, 0, 0);
+        const Float8 ab1 = __builtin_shufflevector (a, b, 1, 4, 7, 10, 13, 0, 0, 0);
+        const Float8 ab2 = __builtin_shufflevector (a, b, 2, 5, 8, 11, 14, 0, 0, 0);
+        store (dst + j, __builtin_shufflevector (ab0, c, 0, 1, 2, 3, 4, 5, 10, 13));
+        store (dst + P + j, __builtin_shufflevector (ab1, c, 0, 1, 2, 3, 4, 8, 11, 14));
+        store (dst + 2 * P + j, __builtin_shufflevector (ab2, c, 0, 1, 2, 3, 4, 9, 12, 15));
+    }
+    for (std::size_t j = whole; j < P; ++j)
+        for (std::size_t r = 0; r < 3; ++r)
+            dst[r * P + j] = src[3 * j + r];
+}
+} // namespace
+
+void permuteRadix3 (const float* src, float* dst, std::size_t P) { permuteRadix3Vectors (src, dst, P); }
 void permuteRadix5 (const float* src, float* dst, std::size_t P) { permuteRadix<5> (src, dst, P); }
 
 void permuteGeneric (const float* inRe, const float* inIm, float* workRe, float* workIm, std::size_t m, std::size_t P)
@@ -470,7 +588,7 @@ void permuteGeneric (const float* inRe, const float* inIm, float* workRe, float*
 namespace
 {
 template <bool conjugate>
-void multiplyPointwise (float* outRe, float* outIm, const float* aRe, const float* aIm,
+STABWRIGHT_VECTOR_CLONES void multiplyPointwise (float* outRe, float* outIm, const float* aRe, const float* aIm,
                         const float* __restrict bRe, const float* __restrict bIm, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)

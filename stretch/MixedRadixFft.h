@@ -8,6 +8,19 @@
 // N = 2^k x m with m odd. Forward uses e^(-2 pi i nk/N), inverse e^(+2 pi i nk/N);
 // neither scales, so inverse(forward(x)) = N x. Input and output are in natural order.
 
+// Scratch of n complex values is stored split, the imaginary parts from
+// imaginaryOffset (n) on: 272 floats past the n real parts, so that the halves of
+// a power-of-two size are not a multiple of 4 KiB apart, where they would share
+// cache sets and loads would wait on unrelated stores.
+constexpr std::size_t imaginaryOffset (std::size_t n) { return n + 272; }
+constexpr std::size_t splitLength (std::size_t n) { return imaginaryOffset (n) + n; }
+
+constexpr double fftTwoPi = 6.283185307179586476925286766559;
+
+// The rule for every transform table: the angle is formed in double and rounded to
+// float, and the entry is the float cosine and sine of the rounded angle.
+void unitFromAngle (double angle, float& re, float& im);
+
 // Step kinds in plan order of appearance; the numbering is fixed (0 to 13).
 // permute2, permute4, finish2 and finish4 are never planned, since every factor of
 // two goes into the inner transform; running them does nothing.
@@ -41,7 +54,7 @@ class PowerOfTwoFft
 {
 public:
     void setSize (std::size_t n);
-    std::size_t size() const { return work.size() / 2; }
+    std::size_t size() const { return length; }
 
     void forward (const float* inRe, const float* inIm, float* outRe, float* outIm);
     void inverse (const float* inRe, const float* inIm, float* outRe, float* outIm);
@@ -50,21 +63,14 @@ private:
     template <bool isInverse>
     void transform (const float* inRe, const float* inIm, float* outRe, float* outIm);
 
-    template <bool isInverse>
-    void pass (std::size_t n, std::size_t s, const float* inRe, const float* inIm,
-               float* outRe, float* outIm, float* tmpRe, float* tmpIm);
-
-    template <bool isInverse>
-    void combine4 (std::size_t n, std::size_t s, const float* srcRe, const float* srcIm,
-                   float* dstRe, float* dstIm) const;
-
+    std::size_t length = 0;
     // floor(3n/4) entries of e^(-2 pi i t/n), interleaved real and imaginary.
     std::vector<float> twiddles;
     // The same values regrouped per radix-4 level as split, contiguous runs
     // (w1, w2, w3 for k < n/4 at each level), so every level reads them in order.
     std::vector<float> levelTwiddles;
     std::vector<std::size_t> levelOffsets;
-    // n real parts followed by n imaginary parts.
+    // n real parts, then n imaginary parts from imaginaryOffset (n).
     std::vector<float> work;
 };
 
@@ -87,12 +93,6 @@ private:
     void runStep (FftStep step, const float* inRe, const float* inIm, float* outRe, float* outIm);
 
     // The m-point DFTs across the blocks: out[i + s P] = sum_r out[i + r P] e^(-+2 pi i r s/m).
-    template <bool isInverse>
-    void finish3Blocks (float* outRe, float* outIm);
-
-    template <bool isInverse>
-    void finish5Blocks (float* outRe, float* outIm);
-
     template <bool isInverse>
     void finishGenericBlocks (float* outRe, float* outIm);
 

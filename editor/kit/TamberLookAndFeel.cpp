@@ -1,6 +1,7 @@
 #include "editor/kit/TamberLookAndFeel.h"
 
 #include "editor/kit/EditorFonts.h"
+#include "editor/kit/InsetRect.h"
 #include "editor/kit/Palette.h"
 #include "editor/kit/SketchPaths.h"
 
@@ -8,12 +9,6 @@
 
 namespace
 {
-// The area an outline of thickness 1 is drawn on: pixel-centred, never negative.
-juce::Rectangle<float> insetRect (int w, int h)
-{
-    return { 0.5f, 0.5f, (float) juce::jmax (w - 1, 0), (float) juce::jmax (h - 1, 0) };
-}
-
 juce::Path diamond (juce::Point<float> centre, float halfDiagonal)
 {
     juce::Path p;

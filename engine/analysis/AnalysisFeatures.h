@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/analysis/AnalysisSettings.h"
+#include "engine/common/WorkerPool.h"
 
 #include <vector>
 
@@ -17,6 +18,8 @@ struct SpectralFeatures
     int numFrames() const { return (int) rms.size(); }
 };
 
-// `cancel` is polled before every 256th frame; once it returns true the lists come
-// back empty.
-SpectralFeatures computeSpectralFeatures (const float* x, int n, double sampleRate, const CancelCallback& cancel);
+// `cancel` is polled on the calling thread before every 256th frame; once it returns
+// true the lists come back empty. The frames are worked out on the pool's threads, or
+// on the calling thread without a pool.
+SpectralFeatures computeSpectralFeatures (const float* x, int n, double sampleRate, const CancelCallback& cancel,
+                                          WorkerPool* workers = nullptr);

@@ -17,6 +17,31 @@ float largestOver (const std::vector<float>& values, int from, int to)
 }
 }
 
+std::vector<float> windowMaxima (const std::vector<float>& values, int radius)
+{
+    // Only values above 0 count, as when a maximum starts from 0 (a NaN never wins).
+    const auto counted = [&values] (int i) { return values[(size_t) i] > 0.0f ? values[(size_t) i] : 0.0f; };
+    const int n = (int) values.size();
+    std::vector<float> maxima ((size_t) n);
+    std::vector<int> candidates; // indices in the window whose values decrease; from `head` on
+    candidates.reserve ((size_t) n);
+    size_t head = 0;
+
+    for (int j = 0, next = 0; j < n; ++j)
+    {
+        for (const auto last = std::min ((long long) j + radius, (long long) n - 1); next <= last; ++next)
+        {
+            while (candidates.size() > head && counted (candidates.back()) <= counted (next))
+                candidates.pop_back();
+            candidates.push_back (next);
+        }
+        while (candidates[head] < j - radius)
+            ++head;
+        maxima[(size_t) j] = counted (candidates[head]);
+    }
+    return maxima;
+}
+
 std::vector<float> computeNovelty (const SpectralFeatures& features, double sampleRate, const CancelCallback& cancel)
 {
     const auto& flux = features.flux;
@@ -27,15 +52,15 @@ std::vector<float> computeNovelty (const SpectralFeatures& features, double samp
     const float maxRms = std::max (1e-9f, largestOver (rms, 0, frames - 1));
     const int g = std::max (2, (int) (0.4 * sampleRate / hop));
 
+    const auto localFluxes = windowMaxima (flux, g), localLevels = windowMaxima (rms, g);
     std::vector<float> novelty ((size_t) frames, 0.0f);
     for (int j = 0; j < frames; ++j)
     {
         if (j % cancelEveryFrames == 0 && cancel && cancel())
             return {};
 
-        const int from = std::max (0, j - g), to = (int) std::min ((long long) j + g, (long long) frames - 1);
-        const float localFlux = largestOver (flux, from, to);
-        const float localRms = largestOver (rms, from, to);
+        const float localFlux = localFluxes[(size_t) j];
+        const float localRms = localLevels[(size_t) j];
         const float rise = j >= 2 ? std::max (0.0f, rms[(size_t) j] - rms[(size_t) j - 2]) : 0.0f;
 
         const float loudness = std::min (1.0f, 2.0f * rise / std::max (0.1f * maxRms, localRms));

@@ -4,6 +4,10 @@
 
 #include <vector>
 
+// For every index j, the largest value above 0 over j - radius to j + radius (clipped
+// to the list), or 0 when there is none.
+std::vector<float> windowMaxima (const std::vector<float>& values, int radius);
+
 // Novelty of every frame, 0 to 1: half the local loudness rise, half the local flux.
 // `cancel` is polled before every 1024th frame; once it returns true the curve comes
 // back empty.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -18,8 +19,11 @@ constexpr size_t cancelEveryOnsets = 64;
 }
 
 AnalysisResult analyseVocal (const juce::AudioBuffer<float>& buffer, double sampleRate,
-                             const AnalysisSettings& settings, const CancelCallback& shouldCancel)
+                             const AnalysisSettings& settings, const CancelCallback& shouldCancel, WorkerPool* workers)
 {
+    WorkerPool callingThreadOnly (0);
+    auto& pool = workers != nullptr ? *workers : callingThreadOnly;
+
     AnalysisResult result;
     const int n = buffer.getNumSamples();
     if (n < minSamples || buffer.getNumChannels() < 1)
@@ -42,7 +46,7 @@ AnalysisResult analyseVocal (const juce::AudioBuffer<float>& buffer, double samp
         return result.cancelled;
     };
 
-    const auto features = computeSpectralFeatures (x, n, sampleRate, cancelled);
+    const auto features = computeSpectralFeatures (x, n, sampleRate, cancelled, &pool);
     if (result.cancelled || cancelled() || features.numFrames() < 4)
         return result;
 
@@ -58,19 +62,33 @@ AnalysisResult analyseVocal (const juce::AudioBuffer<float>& buffer, double samp
     result.onsetCount = (int) onsets.size();
     const auto limits = makeSegmentLimits (settings, sampleRate);
 
-    for (size_t i = 0; i < onsets.size(); ++i)
+    // Onsets between two cancel checks form a batch, and four batches per thread are
+    // measured at a time; every check is made on this thread before its batch starts,
+    // and the candidates keep their time order.
+    std::vector<std::optional<ChopInfo>> measured (onsets.size());
+    const size_t batches = (onsets.size() + cancelEveryOnsets - 1) / cancelEveryOnsets;
+    const auto batchesAtATime = 4 * ((size_t) pool.size() + 1);
+    for (size_t round = 0; round < batches; round += batchesAtATime)
     {
-        if (i % cancelEveryOnsets == 0 && cancelled())
+        size_t allowed = round;
+        while (allowed < std::min (batches, round + batchesAtATime) && ! cancelled())
+            ++allowed;
+
+        const size_t from = round * cancelEveryOnsets, to = std::min (onsets.size(), allowed * cancelEveryOnsets);
+        pool.forEach ((int) (to - from), [&] (int k)
+        {
+            const auto i = from + (size_t) k;
+            const int o = onsets[i];
+            if (const auto segment = cutSegment (x, n, features.rms, onsets, i, limits))
+                measured[i] = measureSegment (x, sampleRate, segment->start, segment->end, o, novelty[(size_t) o],
+                                              features, gateLevel);
+        });
+        for (size_t i = from; i < to; ++i)
+            if (measured[i])
+                result.candidates.push_back (*measured[i]);
+
+        if (result.cancelled)
             return result;
-
-        const auto segment = cutSegment (x, n, features.rms, onsets, i, limits);
-        if (! segment)
-            continue;
-
-        const int o = onsets[i];
-        if (auto chop = measureSegment (x, sampleRate, segment->start, segment->end, o, novelty[(size_t) o],
-                                        features, gateLevel))
-            result.candidates.push_back (*chop);
     }
 
     scoreCandidates (result.candidates, sampleRate);

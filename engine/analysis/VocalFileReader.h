@@ -1,6 +1,7 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
 
 #include <memory>
 
@@ -10,7 +11,9 @@ struct VocalFile
     double sampleRate = 0.0;
 };
 
-// Reads at most the first 600 seconds of an audio file of at least 2048 samples and
-// mixes it to one channel. `mono` is null when the file cannot be opened, is too
-// short, fails while being read or does not fit in memory.
-VocalFile readVocalFile (juce::AudioFormatManager& formats, const juce::File& file);
+// Reads at most the first 600 seconds of a regular audio file (any format libsndfile
+// decodes) at 8 kHz to 384 kHz, and mixes it to one channel; a damaged file keeps what
+// decodes before the damage. `mono` is null when the file cannot be opened, is not a
+// regular file, has another rate, holds fewer than 2048 decodable samples within those
+// 600 seconds or does not fit in memory.
+VocalFile readVocalFile (const juce::File& file);

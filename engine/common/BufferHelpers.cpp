@@ -7,10 +7,11 @@ void zeroNonFinite (juce::AudioBuffer<float>& buffer)
 {
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
+        // x - x is 0 for every finite x and NaN otherwise; the select vectorises where
+        // a conditional store would not.
         auto* samples = buffer.getWritePointer (channel);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
+            samples[i] = samples[i] - samples[i] == 0.0f ? samples[i] : 0.0f;
     }
 }
 

@@ -1,4 +1,3 @@
-#include "engine/export/ExportStreams.h"
 #include "engine/processor/ParamIDs.h"
 #include "engine/processor/VarnelProcessor.h"
 
@@ -24,16 +23,6 @@ juce::MidiMessageSequence patternSequence (const Pattern& pattern, int loadedPad
     sequence.updateMatchedPairs();
     return sequence;
 }
-
-bool writeMidiFile (const juce::File& file, const juce::MidiFile& midi)
-{
-    auto stream = file.createOutputStream (32768);
-    if (stream == nullptr || ! midi.writeTo (*stream, 1))
-        return false;
-
-    const auto size = stream->getPosition();
-    return finishExportFile (std::move (stream), file, size);
-}
 } // namespace
 
 juce::File VarnelProcessor::exportPatternMidi()
@@ -46,7 +35,7 @@ juce::File VarnelProcessor::exportPatternMidi()
     const double bpm = effectiveBpm();
     const auto key = juce::String (index) + "|" + juce::String (loadedPads) + "|" + juce::String (bpm, 3) + "|" + vocalName;
 
-    if (key == midiExportKey && midiExportFile.existsAsFile())
+    if (key == midiExportKey && isUnchangedSince (midiExportFile, midiExportStamp))
         return midiExportFile;
 
     const auto& pattern = patterns[(size_t) index];
@@ -54,18 +43,16 @@ juce::File VarnelProcessor::exportPatternMidi()
     midi.setTicksPerQuarterNote (960);
     midi.addTrack (patternSequence (pattern, loadedPads, bpm));
 
-    const auto baseName = vocalName + " " + pattern.name + (patternHasPitchMoves() ? " rhythm" : "");
-    const auto file = createExportFile ("MIDI", baseName, ".mid");
-    if (file == juce::File())
+    auto target = createExportFile ("MIDI", { vocalName, " " + pattern.name + (patternHasPitchMoves() ? " rhythm" : "") }, ".mid");
+    if (target.stream == nullptr)
         return {};
 
-    if (! writeMidiFile (file, midi))
-    {
-        file.deleteFile();
+    const auto written = target.finish (midi.writeTo (*target.stream, 1));
+    if (written.file == juce::File())
         return {};
-    }
 
     midiExportKey = key;
-    midiExportFile = file;
-    return file;
+    midiExportFile = written.file;
+    midiExportStamp = written.stamp;
+    return written.file;
 }

@@ -1,6 +1,5 @@
 #include "engine/loop/Patterns.h"
 
-#include "engine/common/ParallelFor.h"
 #include "engine/render/RenderChain.h"
 
 #include <algorithm>
@@ -50,6 +49,11 @@ void fadeCutEnd (PatternHit& hit, int length, double sampleRate)
 }
 } // namespace
 
+int patternChopIndex (int chopOffset, int chopCount)
+{
+    return ((chopOffset % chopCount) + chopCount) % chopCount;
+}
+
 juce::AudioBuffer<float> renderPattern (const Pattern& pattern, double bpm, double sampleRate, int chopCount,
                                         const std::function<juce::AudioBuffer<float> (int, float)>& renderChopAt)
 {
@@ -61,21 +65,13 @@ juce::AudioBuffer<float> renderPattern (const Pattern& pattern, double bpm, doub
     if (chopCount < 1 || total < 1)
         return out;
 
-    const auto stepCount = (int) pattern.steps.size();
-    std::vector<PatternHit> hits ((size_t) stepCount);
-    for (int i = 0; i < stepCount; ++i)
-        hits[(size_t) i].chop = ((pattern.steps[(size_t) i].chopOffset % chopCount) + chopCount) % chopCount;
-
-    // The steps' renders are independent; render them side by side, in step order slots.
-    parallelFor (stepCount, [&] (int i)
-                 { hits[(size_t) i].audio = renderChopAt (hits[(size_t) i].chop, pattern.steps[(size_t) i].semitones); });
-
     std::vector<PatternHit> placed;
-    placed.reserve ((size_t) stepCount);
-    for (int i = 0; i < stepCount; ++i)
+    placed.reserve (pattern.steps.size());
+    for (const auto& step : pattern.steps)
     {
-        auto& hit = hits[(size_t) i];
-        const auto& step = pattern.steps[(size_t) i];
+        PatternHit hit;
+        hit.chop = patternChopIndex (step.chopOffset, chopCount);
+        hit.audio = renderChopAt (hit.chop, step.semitones);
         if (hit.audio.getNumSamples() == 0 || hit.audio.getNumChannels() == 0)
             continue;
 

@@ -30,9 +30,11 @@ void addBarHits (double barOffset, int chopOffset, float semitones, double lengt
 // The nine rhythm patterns, in the order of the "pattern" choice list.
 std::vector<Pattern> makePatterns();
 
+// The chop a step plays: its offset wrapped into the chopCount loaded chops.
+int patternChopIndex (int chopOffset, int chopCount);
+
 // Renders a two-bar loop of the pattern; renderChopAt (chop index, semitones) returns
-// a rendered chop or a buffer without samples. The steps' chops are rendered side by
-// side, so renderChopAt must be safe to call from several threads at once.
+// a rendered chop or a buffer without samples.
 juce::AudioBuffer<float> renderPattern (const Pattern& pattern, double bpm, double sampleRate, int chopCount,
                                         const std::function<juce::AudioBuffer<float> (int, float)>& renderChopAt);
 

@@ -9,11 +9,18 @@ namespace
 constexpr int firstPadNote = 60;
 constexpr int padCount = 16;
 
+// MIDI data bytes carry 7 bits; a host that passes a byte with the top bit set (a
+// velocity of 0xFF) must not play it at twice full level.
+int dataByte (const juce::MidiMessageMetadata& event, int index)
+{
+    return event.data[index] & 0x7f;
+}
+
 // A note-on of velocity above 0, read from the raw bytes: building a juce::MidiMessage
 // of a longer event (SysEx) would allocate on the audio thread.
 bool isSoundingNoteOn (const juce::MidiMessageMetadata& event)
 {
-    return event.numBytes == 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] > 0;
+    return event.numBytes == 3 && (event.data[0] & 0xf0) == 0x90 && dataByte (event, 2) > 0;
 }
 } // namespace
 
@@ -88,10 +95,9 @@ void VarnelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         renderVoices (cursor, t);
         cursor = t;
 
-        const auto message = event.getMessage(); // three bytes: no allocation
-        const int pad = message.getNoteNumber() - firstPadNote;
+        const int pad = dataByte (event, 1) - firstPadNote;
         if (pad >= 0 && pad < padCount)
-            startPadVoice (pad, message.getFloatVelocity());
+            startPadVoice (pad, (float) dataByte (event, 2) / 127.0f);
     }
     renderVoices (cursor, n);
 

@@ -1,11 +1,12 @@
 #include "engine/processor/VarnelProcessor.h"
 
 #include "engine/common/BufferHelpers.h"
-#include "engine/common/ParallelFor.h"
+#include "engine/processor/ChopRenders.h"
 #include "engine/processor/ParamIDs.h"
 #include "engine/render/RenderChain.h"
 
 #include <algorithm>
+#include <array>
 
 RenderSettings VarnelProcessor::makeRenderSettings() const
 {
@@ -46,40 +47,27 @@ RenderSettings VarnelProcessor::makeRenderSettings() const
 
 void VarnelProcessor::rebuildChops()
 {
-    const auto settings = makeRenderSettings();
+    rebuild (true, false, false);
+}
+
+void VarnelProcessor::applyChops (ChopRenders& renders, const RenderSettings& settings)
+{
     const int chopCount = (int) std::min (analysis.chops.size(), (size_t) 16);
-    const bool vocalLoaded = vocal != nullptr && vocal->getNumSamples() > 0;
-
-    // Each chop is a pure function of the vocal and the settings: render them side by side.
-    std::vector<juce::AudioBuffer<float>> rendered ((size_t) chopCount);
-    if (vocalLoaded)
-        parallelFor (chopCount, [&] (int i)
-                     { rendered[(size_t) i] = renderChop (*vocal, vocalRate, analysis.chops[(size_t) i], settings, 0.0f); });
-
-    for (int i = 0; i < 16; ++i)
+    std::array<Pad, 16> next;
+    for (int i = 0; i < chopCount; ++i)
     {
-        auto& pad = pads[i];
-
-        if (i >= chopCount)
-        {
-            pad = Pad();
-            continue;
-        }
-
-        auto& buffer = rendered[(size_t) i];
-        if (! vocalLoaded)
-            buffer.setSize (2, 0);
-
+        auto& pad = next[(size_t) i];
         const auto& chop = analysis.chops[(size_t) i];
         const float m = chop.midiNote;
         pad.chop = chop;
         pad.shownNote = m >= 0.0f ? m + snapToScale (m, settings.pitchSemitones, settings.keyRoot, settings.scale) : -1.0f;
-        pad.overview = makePeakOverview (buffer, 48);
-        pad.loaded = buffer.getNumSamples() > 0;
-        pad.buffer = std::make_shared<const juce::AudioBuffer<float>> (std::move (buffer));
+        pad.buffer = renders.get (i, 0.0f);
+        pad.overview = makePeakOverview (*pad.buffer, 48);
+        pad.loaded = pad.buffer->getNumSamples() > 0;
     }
 
-    publishBank();
+    // Swapped in whole, so a failure above leaves every pad as it was.
+    std::swap_ranges (next.begin(), next.end(), std::begin (pads));
 }
 
 juce::AudioBuffer<float> VarnelProcessor::renderPadChop (int chopIndex, float semitones)

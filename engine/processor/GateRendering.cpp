@@ -19,41 +19,13 @@ void VarnelProcessor::applyGatePreset (int preset)
 
 void VarnelProcessor::rebuildGate()
 {
+    rebuild (false, false, true);
+}
+
+std::function<RenderResult()> VarnelProcessor::prepareGateRender (const RenderSettings& settings, double bpm) const
+{
     if (vocal == nullptr || vocal->getNumSamples() == 0 || analysis.chops.empty())
-    {
-        gate = {};
-        publishBank();
-        return;
-    }
-
-    const double bpm = effectiveBpm();
-    const double seconds = 480.0 / bpm; // 8 beats
-    const auto settings = makeRenderSettings();
-    const auto& best = clearestChop (analysis.chops);
-
-    juce::AudioBuffer<float> source;
-    juce::String caption;
-
-    switch ((int) parameterValue (ParamIDs::gateSrc))
-    {
-        case 0:
-            source = renderVocalHold (*vocal, vocalRate, best, seconds, settings);
-            caption = "VOCAL HOLD";
-            break;
-        case 1:
-            source = renderSynthStab (vocalRate, seconds, synthStabRoot (settings.keyRoot, best.midiNote),
-                                      synthStabIsMinor (settings.scale, analysis.keyIsMinor),
-                                      parameterValue (ParamIDs::bright));
-            caption = "SYNTH STAB";
-            break;
-        default:
-        {
-            const int start = analysis.candidates.empty() ? 0 : (int) analysis.candidates.front().start;
-            source = renderWholeVocal (*vocal, vocalRate, start, seconds, settings);
-            caption = "WHOLE VOCAL";
-            break;
-        }
-    }
+        return nullptr;
 
     GateSettings gateSettings;
     gateSettings.steps = gateSteps.toArray();
@@ -61,12 +33,46 @@ void VarnelProcessor::rebuildGate()
     gateSettings.releaseMs = parameterValue (ParamIDs::gateRel);
     gateSettings.depth = parameterValue (ParamIDs::gateDepth);
 
-    auto buffer = renderGate (source, bpm, vocalRate, gateSettings);
-    applyPump (buffer, bpm, vocalRate, parameterValue (ParamIDs::pump), 180.0f);
-    normaliseToDecibels (buffer, -1.0f);
+    const int source = (int) parameterValue (ParamIDs::gateSrc);
+    const float pump = parameterValue (ParamIDs::pump);
+    const float bright = parameterValue (ParamIDs::bright);
+    const auto best = clearestChop (analysis.chops);
+    const bool keyIsMinor = analysis.keyIsMinor;
+    const int wholeVocalStart = analysis.candidates.empty() ? 0 : (int) analysis.candidates.front().start;
 
-    gate.name = caption;
-    gate.overview = makePeakOverview (buffer, 400);
-    gate.buffer = std::make_shared<const juce::AudioBuffer<float>> (std::move (buffer));
-    publishBank();
+    return [vocal = vocal, rate = vocalRate, settings, bpm, gateSettings, source, pump, bright, best, keyIsMinor,
+            wholeVocalStart]
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        const double seconds = 480.0 / bpm; // 8 beats
+        juce::AudioBuffer<float> sourceAudio;
+        juce::String caption;
+
+        switch (source)
+        {
+            case 0:
+                sourceAudio = renderVocalHold (*vocal, rate, best, seconds, settings);
+                caption = "VOCAL HOLD";
+                break;
+            case 1:
+                sourceAudio = renderSynthStab (rate, seconds, synthStabRoot (settings.keyRoot, best.midiNote),
+                                               synthStabIsMinor (settings.scale, keyIsMinor), bright);
+                caption = "SYNTH STAB";
+                break;
+            default:
+                sourceAudio = renderWholeVocal (*vocal, rate, wholeVocalStart, seconds, settings);
+                caption = "WHOLE VOCAL";
+                break;
+        }
+
+        auto buffer = renderGate (sourceAudio, bpm, rate, gateSettings);
+        applyPump (buffer, bpm, rate, pump, 180.0f);
+        normaliseToDecibels (buffer, -1.0f);
+
+        RenderResult result;
+        result.name = caption;
+        result.overview = makePeakOverview (buffer, 400);
+        result.buffer = std::make_shared<const juce::AudioBuffer<float>> (std::move (buffer));
+        return result;
+    };
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 // The 16 gate steps as one atomic bit mask (bit i = step i), so a state restore on a
@@ -20,11 +21,13 @@ public:
 
     bool operator[] (size_t step) const { return (((unsigned) bits.load() >> step) & 1u) != 0; }
 
+    // All 16 steps from one load, so a concurrent change is seen whole or not at all.
     std::array<bool, 16> toArray() const
     {
+        const auto m = (unsigned) bits.load();
         std::array<bool, 16> steps {};
         for (size_t i = 0; i < 16; ++i)
-            steps[i] = (*this)[i];
+            steps[i] = ((m >> i) & 1u) != 0;
         return steps;
     }
 

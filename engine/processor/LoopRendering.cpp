@@ -1,6 +1,7 @@
 #include "engine/processor/VarnelProcessor.h"
 
 #include "engine/common/BufferHelpers.h"
+#include "engine/processor/ChopRenders.h"
 #include "engine/processor/ParamIDs.h"
 #include "engine/render/RenderChain.h"
 
@@ -17,28 +18,42 @@ int clampedPatternIndex (float value, const std::vector<Pattern>& patterns)
 
 void VarnelProcessor::rebuildLoop()
 {
-    const int loaded = loadedPadCount();
-    if (loaded == 0 || patterns.empty())
-    {
-        loop = {};
-        publishBank();
+    rebuild (false, true, false);
+}
+
+const Pattern& VarnelProcessor::selectedPattern() const
+{
+    return patterns[(size_t) clampedPatternIndex (parameterValue (ParamIDs::pattern), patterns)];
+}
+
+void VarnelProcessor::wantLoopChops (ChopRenders& renders, int loadedChops) const
+{
+    if (loadedChops < 1 || patterns.empty())
         return;
-    }
+    for (const auto& step : selectedPattern().steps)
+        renders.want (patternChopIndex (step.chopOffset, loadedChops), step.semitones);
+}
 
-    const auto& pattern = patterns[(size_t) clampedPatternIndex (parameterValue (ParamIDs::pattern), patterns)];
-    const auto renderChopAt = [this] (int chopIndex, float semitones) { return renderPadChop (chopIndex, semitones); };
+RenderResult VarnelProcessor::renderLoop (ChopRenders& renders, double bpm, int loaded) const
+{
+    if (loaded == 0 || patterns.empty())
+        return {};
 
-    // One tempo for the whole render: the host may report a new one meanwhile.
-    const double bpm = effectiveBpm();
+    const juce::ScopedNoDenormals noDenormals;
+    const auto& pattern = selectedPattern();
+    // Each hit fades its own copy of the shared render.
+    const auto renderChopAt = [&renders] (int chopIndex, float semitones)
+    { return juce::AudioBuffer<float> (*renders.get (chopIndex, semitones)); };
+
     auto buffer = renderPattern (pattern, bpm, vocalRate, loaded, renderChopAt);
     applyPump (buffer, bpm, vocalRate, parameterValue (ParamIDs::pump), 180.0f);
     normaliseToDecibels (buffer, -1.0f);
 
-    loop.name = pattern.name;
-    loop.overview = makePeakOverview (buffer, 400);
-    loop.buffer = std::make_shared<const juce::AudioBuffer<float>> (std::move (buffer));
-
-    publishBank();
+    RenderResult result;
+    result.name = pattern.name;
+    result.overview = makePeakOverview (buffer, 400);
+    result.buffer = std::make_shared<const juce::AudioBuffer<float>> (std::move (buffer));
+    return result;
 }
 
 bool VarnelProcessor::patternHasPitchMoves() const
@@ -46,6 +61,6 @@ bool VarnelProcessor::patternHasPitchMoves() const
     if (patterns.empty())
         return false;
 
-    const auto& steps = patterns[(size_t) clampedPatternIndex (parameterValue (ParamIDs::pattern), patterns)].steps;
+    const auto& steps = selectedPattern().steps;
     return std::any_of (steps.begin(), steps.end(), [] (const PatternStep& step) { return std::abs (step.semitones) > 0.01f; });
 }

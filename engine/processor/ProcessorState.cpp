@@ -9,6 +9,17 @@ namespace
 const juce::Identifier gateStepsProperty ("gateSteps");
 const juce::Identifier vocalPathProperty ("vocalPath");
 const juce::Identifier valueProperty ("value");
+const juce::Identifier idProperty ("id");
+
+// A stored property as an integer, 0 when it cannot be read as one. A double outside
+// the range of int (a corrupt state) would make JUCE's own conversion undefined.
+int storedInt (const juce::var& value)
+{
+    if (! value.isDouble())
+        return (int) value;
+    const auto number = (double) value;
+    return std::isfinite (number) && std::abs (number) < 2147483648.0 ? (int) number : 0;
+}
 } // namespace
 
 void VarnelProcessor::parameterChanged (const juce::String& parameterID, float newValue)
@@ -60,11 +71,25 @@ void VarnelProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! tree.isValid() || tree.getType() != parameters.state.getType())
         return;
 
-    // A stored value that is not a finite number (a corrupt project) would pass the
-    // parameters' range clamp as NaN; without it the parameter takes its default.
     for (auto child : tree)
+    {
+        // A stored value that is not a finite number (a corrupt project) would pass the
+        // parameters' range clamp as NaN; without it the parameter takes its default.
         if (child.hasProperty (valueProperty) && ! std::isfinite ((double) child[valueProperty]))
             child.removeProperty (valueProperty, nullptr);
+
+        // The parameters find their child by the id as text, and JUCE's text of a NaN is
+        // undefined; an id that is not text names no parameter anyway.
+        if (child.hasProperty (idProperty) && ! child[idProperty].isString())
+            child.removeProperty (idProperty, nullptr);
+    }
+
+    // Read before the tree goes live: from then on the message thread may write its
+    // properties, and reading them here would race with those writes.
+    const auto hasGateSteps = tree.hasProperty (gateStepsProperty);
+    const auto storedGateSteps = storedInt (tree.getProperty (gateStepsProperty));
+    const auto& storedPath = tree.getProperty (vocalPathProperty);
+    const auto path = storedPath.isString() ? storedPath.toString() : juce::String(); // a number is no path
 
     {
         const juce::ScopedLock lock (stateLock);
@@ -73,13 +98,12 @@ void VarnelProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     masterGain.exchange (juce::Decibels::decibelsToGain (parameterValue (ParamIDs::master)));
 
-    if (tree.hasProperty (gateStepsProperty))
+    if (hasGateSteps)
     {
-        gateSteps.setMask ((int) tree.getProperty (gateStepsProperty));
+        gateSteps.setMask (storedGateSteps);
         gateDirty.exchange (true);
     }
 
-    const auto path = tree.getProperty (vocalPathProperty).toString();
     if (path.isNotEmpty())
     {
         {
@@ -98,9 +122,10 @@ void VarnelProcessor::handleAsyncUpdate()
         std::swap (path, pendingVocalPath);
     }
 
-    // A relative path would resolve against the host's working directory: load
-    // nothing and keep the path, as for a missing file.
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+    // Only a plain absolute path is loaded. A relative one would resolve against the
+    // host's working directory, and one starting with '~' against a user's home, found
+    // through a user-database lookup: load nothing and keep the path, as for a missing file.
+    if (! path.startsWithChar ('/'))
         return;
 
     const juce::File file (path);

@@ -7,6 +7,34 @@ namespace
 {
 constexpr int maxDepth = 32;
 
+// Well-formed UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8 (const uint8_t* text, size_t length)
+{
+    static constexpr uint32_t lowest[] = { 0, 0x80, 0x800, 0x10000 }; // by continuation bytes
+    const auto* end = text + length;
+    while (text < end)
+    {
+        const uint32_t lead = *text++;
+        if (lead < 0x80)
+            continue;
+
+        const int extra = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0;
+        if (extra == 0 || lead > 0xf4 || end - text < extra)
+            return false;
+
+        uint32_t c = lead & (0x3fu >> extra);
+        for (int k = 0; k < extra; ++k, ++text)
+        {
+            if ((*text & 0xc0) != 0x80)
+                return false;
+            c = (c << 6) | (*text & 0x3fu);
+        }
+        if (c < lowest[extra] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
+            return false;
+    }
+    return true;
+}
+
 struct Reader
 {
     const uint8_t* data;
@@ -43,27 +71,14 @@ struct Reader
         return true;
     }
 
-    // A type or property name. JUCE decodes it as UTF-8 and treats a name whose first
-    // character decodes to 0 (a stray continuation or overlong lead byte) as missing,
-    // which shifts its reading of the rest: such names are refused.
+    // A type or property name: non-empty UTF-8. JUCE sizes and copies its strings
+    // assuming valid UTF-8; anything else can overrun its buffers, hang its path
+    // handling or be written back without its terminator.
     bool readName()
     {
         const auto* start = data + pos;
-        if (readString() <= 0)
-            return false;
-
-        uint32_t c = start[0];
-        if (c < 0x80)
-            return true;
-
-        uint32_t mask = 0x7f, bit = 0x40;
-        int extra = 0;
-        for (; (c & bit) != 0 && bit > 0x8; bit >>= 1, mask >>= 1)
-            ++extra;
-        c &= mask;
-        for (const auto* next = start + 1; extra-- > 0 && (*next & 0xc0) == 0x80; ++next)
-            c = (c << 6) | (*next & 0x3fu);
-        return c != 0;
+        const auto length = readString();
+        return length > 0 && isValidUtf8 (start, (size_t) length);
     }
 
     // One property value as juce::var reads it: a size, then a type byte and its
@@ -86,6 +101,12 @@ struct Reader
             case 1: return fixedSize (4); // int
             case 2: case 3: return fixedSize (0); // bools
             case 4: case 6: return fixedSize (8); // double, int64
+            case 5: // string
+            {
+                const auto* text = data + pos;
+                pos = end;
+                return isValidUtf8 (text, (size_t) (data + end - text));
+            }
             case 7: // array
             {
                 int64_t count = 0;
@@ -96,7 +117,7 @@ struct Reader
                         return false;
                 return pos == end;
             }
-            default: // string, binary and unknown types are read or skipped by size
+            default: // binary and unknown types are read or skipped by size
                 pos = end;
                 return true;
         }

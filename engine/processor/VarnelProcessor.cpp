@@ -7,12 +7,12 @@
 
 #include <cmath>
 
-VarnelProcessor::VarnelProcessor()
+VarnelProcessor::VarnelProcessor (int workerThreads)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "VARNEL", createParameterLayout()),
+      workers (workerThreads),
       gateSteps (gatePreset (0))
 {
-    formatManager.registerBasicFormats();
     patterns = makePatterns();
 
     publishedBank = std::make_shared<const Bank>();
@@ -63,9 +63,7 @@ double VarnelProcessor::effectiveBpm() const
 
 void VarnelProcessor::rebuildAll()
 {
-    rebuildChops();
-    rebuildLoop();
-    rebuildGate();
+    rebuild (true, true, true);
     sendChangeMessage();
 }
 
@@ -78,15 +76,13 @@ void VarnelProcessor::timerCallback()
         const bool done = analysisJob->done.load();
         if (done)
             analysis = std::move (analysisJob->result);
+        else if (analysisJob->failure.isNotEmpty())
+            errorText = "could not analyse " + vocalName + ": " + analysisJob->failure;
 
         analysisJob.reset();
 
         if (done)
-        {
-            rebuildChops();
-            rebuildLoop();
-            rebuildGate();
-        }
+            rebuild (true, true, true);
 
         sendChangeMessage();
     }
@@ -114,15 +110,12 @@ void VarnelProcessor::timerCallback()
     }
 
     const bool loopRan = loopDirty.exchange (false);
-    if (loopRan)
-        rebuildLoop();
-
     const bool gateRan = gateDirty.exchange (false);
-    if (gateRan)
-        rebuildGate();
-
     if (loopRan || gateRan)
+    {
+        rebuild (false, loopRan, gateRan);
         sendChangeMessage();
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

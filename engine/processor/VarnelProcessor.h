@@ -4,6 +4,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "engine/common/EngineRecords.h"
+#include "engine/common/WorkerPool.h"
 #include "engine/export/Exports.h"
 #include "engine/processor/GateStepMask.h"
 #include "engine/loop/Patterns.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,8 @@
 // analysis, every render, the snapshots handed to the audio thread, the player and
 // the export caches. The editor holds a plain reference and reads the members
 // marked (editor) on the message thread.
+class ChopRenders;
+
 class VarnelProcessor : public juce::AudioProcessor,
                         public juce::ChangeBroadcaster,
                         public juce::Timer,
@@ -37,7 +41,8 @@ public:
 
     struct AnalysisJob;
 
-    VarnelProcessor();
+    // Renders and the analysis share one pool of `workerThreads` threads.
+    explicit VarnelProcessor (int workerThreads = WorkerPool::defaultSize());
     ~VarnelProcessor() override;
 
     // Framework answers
@@ -98,8 +103,10 @@ public:
     juce::File exportGateWav();
     juce::File exportPatternMidi();
     juce::StringArray exportAllChops(); // full paths of the pads' files, in pad order
-    juce::File createExportFile (const juce::String& folder, const juce::String& baseName, const juce::String& extension);
-    juce::File writeWav (const juce::AudioBuffer<float>& buffer, const juce::String& folder, const juce::String& baseName);
+    // Tries up to 64 names whose hex digits come from `random` (seeded randomly by default).
+    NewExportFile createExportFile (const juce::String& folder, const ExportName& name, const juce::String& extension,
+                                    juce::Random random = {});
+    ExportedFile writeWav (const juce::AudioBuffer<float>& buffer, const juce::String& folder, const ExportName& name);
     juce::File findCachedExport (const ExportCacheEntry& entry, const SharedBuffer& buffer) const;
     static juce::File exportRoot();
 
@@ -118,7 +125,7 @@ public:
     juce::String vocalName;                                 // (editor)
     juce::String errorText;                                 // (editor)
     std::vector<float> vocalOverview;                       // (editor)
-    juce::AudioFormatManager formatManager;
+    WorkerPool workers;
     std::unique_ptr<AnalysisJob> analysisJob;               // (editor: exists, finished)
     AnalysisResult analysis;                                // (editor)
     Pad pads[16];                                           // (editor)
@@ -130,6 +137,7 @@ public:
     ExportCacheEntry loopExport, gateExport;
     juce::String midiExportKey;
     juce::File midiExportFile;
+    FileStamp midiExportStamp;
     std::atomic<bool> chopsDirty { false }, loopDirty { false }, gateDirty { false };
     juce::CriticalSection stateLock; // state copy and restore against property writes
     juce::CriticalSection pendingPathLock;
@@ -154,6 +162,22 @@ public:
 
 private:
     float parameterValue (const juce::String& id) const;
+
+    // Renders any of the chops, the loop and the gate side by side on the worker pool,
+    // then hands each result over in that order with a Bank published after each. A
+    // render that fails leaves its old result in place and shows why in errorText.
+    void rebuild (bool chopsPart, bool loopPart, bool gatePart);
+    void rebuildParts (bool chopsPart, bool loopPart, bool gatePart);
+    void applyChops (ChopRenders& renders, const RenderSettings& settings);
+    void wantLoopChops (ChopRenders& renders, int loadedChops) const;
+    RenderResult renderLoop (ChopRenders& renders, double bpm, int loadedChops) const;
+    const Pattern& selectedPattern() const;
+    // The whole gate render as work that reads only what it captured; empty when there
+    // is nothing to render.
+    std::function<RenderResult()> prepareGateRender (const RenderSettings& settings, double bpm) const;
+    // Runs one hand-over step; true when it did not throw, else the failure is reported.
+    bool succeeded (const char* what, const std::function<void()>& step);
+    juce::String renderFailure; // the errorText a failed render set, while it shows
     void startPadVoice (int pad, float velocity);
     void renderVoices (int from, int to);
     void renderPreview (Voice& voice, int from, int to, bool report);

@@ -17,8 +17,8 @@ struct SetOnExit
 };
 }
 
-VarnelProcessor::AnalysisJob::AnalysisJob (SharedBuffer vocalToAnalyse, double sampleRate)
-    : juce::Thread ("Stabwright analysis"), vocal (std::move (vocalToAnalyse)), vocalRate (sampleRate)
+VarnelProcessor::AnalysisJob::AnalysisJob (SharedBuffer vocalToAnalyse, double sampleRate, WorkerPool& pool)
+    : juce::Thread ("Stabwright analysis"), vocal (std::move (vocalToAnalyse)), vocalRate (sampleRate), workers (pool)
 {
 }
 
@@ -33,19 +33,30 @@ void VarnelProcessor::AnalysisJob::run()
     // for it for ever.
     const SetOnExit finishOnExit { finished };
 
-    const AnalysisSettings settings { 16, 90.0f, 450.0f, 70.0f, -38.0f };
-    auto analysed = analyseVocal (*vocal, vocalRate, settings, [this] { return threadShouldExit(); });
-
-    if (! analysed.cancelled && ! threadShouldExit())
+    try
     {
-        result = std::move (analysed);
-        done.store (true);
+        const AnalysisSettings settings { 16, 90.0f, 450.0f, 70.0f, -38.0f };
+        auto analysed = analyseVocal (*vocal, vocalRate, settings, [this] { return threadShouldExit(); }, &workers);
+
+        if (! analysed.cancelled && ! threadShouldExit())
+        {
+            result = std::move (analysed);
+            done.store (true);
+        }
+    }
+    catch (const std::exception& error)
+    {
+        failure = error.what();
+    }
+    catch (...)
+    {
+        failure = "unknown error";
     }
 }
 
 bool VarnelProcessor::loadVocal (const juce::File& file)
 {
-    auto read = readVocalFile (formatManager, file);
+    auto read = readVocalFile (file);
     if (read.mono == nullptr)
     {
         errorText = "could not read " + file.getFileName() + ": try a wav, aiff, flac or mp3 of at least a second";
@@ -105,7 +116,7 @@ void VarnelProcessor::startAnalysis()
     if (vocal == nullptr)
         return;
 
-    analysisJob = std::make_unique<AnalysisJob> (vocal, vocalRate);
+    analysisJob = std::make_unique<AnalysisJob> (vocal, vocalRate, workers);
     // A thread that cannot start still ends as a finished, cancelled job.
     if (! analysisJob->startThread())
         analysisJob->finished.store (true);

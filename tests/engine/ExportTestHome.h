@@ -1,11 +1,11 @@
 #pragma once
 
+#include "tests/engine/ResourceLimits.h"
+
 #include <juce_core/juce_core.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <ostream>
-#include <sys/resource.h>
 
 namespace juce
 {
@@ -51,29 +51,4 @@ public:
 private:
     juce::String oldHome;
     bool hadHome = false;
-};
-
-// Limits the size of any file this process writes, as a full disk would; write() past
-// the limit is cut short or fails with EFBIG instead of raising SIGXFSZ.
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit (rlim_t bytes)
-    {
-        getrlimit (RLIMIT_FSIZE, &old);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit limited = old;
-        limited.rlim_cur = bytes;
-        setrlimit (RLIMIT_FSIZE, &limited);
-    }
-
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &old);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit old {};
-    void (*previousHandler) (int) = nullptr;
 };

@@ -47,3 +47,11 @@ inline juce::MemoryBlock textThenBytes (const char* text, std::initializer_list<
     }
     return block;
 }
+
+// The bytes of a string literal written as a byte dump (embedded NULs included),
+// without the literal's own terminator.
+template <size_t N>
+juce::MemoryBlock literalBytes (const char (&literal)[N])
+{
+    return { literal, N - 1 };
+}

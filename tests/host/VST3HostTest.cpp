@@ -1,6 +1,9 @@
 // Loads the built Stabwright.vst3 through JUCE's VST3 hosting, the way a DAW does, and
 // checks what a host sees: the module's classes, buses, parameters, state and audio.
 
+#include "tests/engine/AudioFileFixtures.h"
+#include "tests/engine/SyntheticVocal.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
@@ -94,6 +97,42 @@ struct HostState
     std::unique_ptr<juce::XmlElement> xml;
     juce::MemoryBlock componentBytes;
 };
+
+// The state a project saved after dropping `vocal` on `instance` holds: the vocal's
+// path in the plug-in's tree.
+juce::MemoryBlock projectWithVocal (juce::AudioPluginInstance& instance, const juce::File& vocal)
+{
+    juce::MemoryBlock saved;
+    instance.getStateInformation (saved);
+    HostState state (saved);
+    auto tree = state.pluginTree();
+    EXPECT_EQ (tree.getType().toString(), "VARNEL");
+    tree.setProperty ("vocalPath", vocal.getFullPathName(), nullptr);
+    return state.withPluginTree (tree);
+}
+
+// The plug-in reads and analyses a restored vocal on its own threads: plays pad 0
+// now and then until it sounds, for at most 20 s, and returns the loudest sample.
+float playPadZeroUntilItSounds (juce::AudioPluginInstance& instance)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    float peak = 0.0f;
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (peak < 0.01f && juce::Time::getMillisecondCounter() < deadline)
+    {
+        juce::Thread::sleep (50);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
+        for (int block = 0; block < 4; ++block)
+        {
+            buffer.clear();
+            instance.processBlock (buffer, midi);
+            midi.clear();
+            peak = std::max (peak, buffer.getMagnitude (0, 0, buffer.getNumSamples()));
+        }
+    }
+    return peak;
+}
 
 class VST3Host : public ::testing::Test
 {
@@ -219,27 +258,56 @@ TEST_F (VST3Host, StateSavedFromOneInstanceRestoresIntoAnother)
     EXPECT_EQ (parameterNamed (*restored, "Sync")->getCurrentValueAsText(), "Off");
 }
 
-TEST_F (VST3Host, ProcessesBlocksWithPadNotesIntoFiniteStereo)
+// A pad note sounds from its own sample of the block on, in both channels, and
+// nothing plays before it.
+TEST_F (VST3Host, APadNotePlaysItsChopFromTheNotesSample)
 {
+    const ScratchFolder scratch;
+    const auto vocal = scratch.file ("sung.wav");
+    writeAudioFile (vocal, renderSyllables (syllableTrain ({ 57, 60, 64, 57, 69, 64, 57 }, 0.25, 0.2), 44100.0, 3.6), 44100.0);
+
     instance->prepareToPlay (44100.0, 512);
+    const auto project = projectWithVocal (*instance, vocal);
+    instance->setStateInformation (project.getData(), (int) project.getSize());
+    ASSERT_GE (playPadZeroUntilItSounds (*instance), 0.01f);
 
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 75, (juce::uint8) 127), 100);
-    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 300);
-
+    // Let the pad die away.
     juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer none;
+    int quietBlocks = 0;
+    for (int block = 0; block < 400 && quietBlocks < 2; ++block)
+    {
+        buffer.clear();
+        instance->processBlock (buffer, none);
+        quietBlocks = buffer.getMagnitude (0, 0, buffer.getNumSamples()) == 0.0f ? quietBlocks + 1 : 0;
+    }
+    ASSERT_EQ (quietBlocks, 2);
+
+    const int noteAt = 300;
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), noteAt);
+    int firstSound = -1;
+    float peak[2] {};
     for (int block = 0; block < 8; ++block)
     {
         buffer.clear();
         instance->processBlock (buffer, midi);
         midi.clear();
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << "block " << block;
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const auto v = buffer.getSample (channel, i);
+                ASSERT_TRUE (std::isfinite (v)) << "block " << block << ", sample " << i;
+                if (v != 0.0f && firstSound < 0)
+                    firstSound = block * buffer.getNumSamples() + i;
+                peak[channel] = std::max (peak[channel], std::abs (v));
+            }
     }
-
+    // The chop fades in over 2 ms (88 samples).
+    EXPECT_GE (firstSound, noteAt);
+    EXPECT_LT (firstSound, noteAt + 88);
+    EXPECT_GE (peak[0], 0.01f);
+    EXPECT_GE (peak[1], 0.01f);
     instance->releaseResources();
 }
 
@@ -249,39 +317,13 @@ TEST_F (VST3Host, AReopenedProjectReloadsItsVocalAndPlaysAPad)
     if (! voice.existsAsFile())
         GTEST_SKIP() << "no voice recordings in " << STABWRIGHT_FIXTURES_DIR;
 
-    // A project saved after dropping the vocal holds its path in the plug-in's tree.
-    juce::MemoryBlock saved;
-    instance->getStateInformation (saved);
-    HostState state (saved);
-    ASSERT_EQ (state.pluginTree().getType().toString(), "VARNEL");
-    auto tree = state.pluginTree();
-    tree.setProperty ("vocalPath", voice.getFullPathName(), nullptr);
-    const auto project = state.withPluginTree (tree);
-
+    // A project saved after dropping the vocal, opened in a new instance.
+    const auto project = projectWithVocal (*instance, voice);
     auto reopened = createInstance();
     ASSERT_NE (reopened, nullptr);
     reopened->prepareToPlay (44100.0, 512);
     reopened->setStateInformation (project.getData(), (int) project.getSize());
-
-    // The plug-in reads and analyses the vocal on its own threads: play pad 0 now and
-    // then until it sounds.
-    juce::AudioBuffer<float> buffer (2, 512);
-    float peak = 0.0f;
-    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-    while (peak < 0.01f && juce::Time::getMillisecondCounter() < deadline)
-    {
-        juce::Thread::sleep (50);
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
-        for (int block = 0; block < 4; ++block)
-        {
-            buffer.clear();
-            reopened->processBlock (buffer, midi);
-            midi.clear();
-            peak = std::max (peak, buffer.getMagnitude (0, 0, buffer.getNumSamples()));
-        }
-    }
-    EXPECT_GE (peak, 0.01f);
+    EXPECT_GE (playPadZeroUntilItSounds (*reopened), 0.01f);
 
     juce::MemoryBlock resaved;
     reopened->getStateInformation (resaved);

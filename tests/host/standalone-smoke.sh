@@ -17,6 +17,7 @@ export XDG_CONFIG_HOME="$work/config"
 
 session='
     program="$1"; log="$2"
+    source "$3"
     "$program" >"$log" 2>&1 &
     pid=$!
     started=$SECONDS
@@ -43,16 +44,11 @@ session='
         echo "running after $((SECONDS - started)) s with window:$window"
     fi
 
-    kill -TERM "$pid" 2>/dev/null
-    for _ in $(seq 1 20); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.25
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    stop_program "$pid"
 
     [ "$status" -eq 0 ] || cat "$log"
     exit "$status"
 '
 
-timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$session" smoke "$program" "$work/program.log"
+timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$session" smoke "$program" "$work/program.log" \
+    "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../desktop/desktop-kit.sh"

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -10,6 +11,12 @@ namespace
 thread_local bool armed = false;
 std::atomic<long> allocationCount { 0 };
 std::atomic<long> freeCount { 0 };
+std::atomic<std::size_t> failingSize { SIZE_MAX };
+
+bool fails (std::size_t size) noexcept
+{
+    return size >= failingSize.load (std::memory_order_relaxed);
+}
 
 void noteAllocation() noexcept
 {
@@ -33,6 +40,9 @@ Counts counts()
 
 ArmedScope::ArmedScope() { armed = true; }
 ArmedScope::~ArmedScope() { armed = false; }
+
+LargeAllocationsFail::LargeAllocationsFail (unsigned long bytes) { failingSize = bytes; }
+LargeAllocationsFail::~LargeAllocationsFail() { failingSize = SIZE_MAX; }
 } // namespace CountingAllocator
 
 #if COUNTING_ALLOCATOR_SEES_MALLOC
@@ -48,37 +58,37 @@ void __libc_free (void*);
 void* malloc (std::size_t size) noexcept
 {
     noteAllocation();
-    return __libc_malloc (size);
+    return fails (size) ? nullptr : __libc_malloc (size);
 }
 
 void* calloc (std::size_t count, std::size_t size) noexcept
 {
     noteAllocation();
-    return __libc_calloc (count, size);
+    return fails (count * size) ? nullptr : __libc_calloc (count, size);
 }
 
 void* realloc (void* p, std::size_t size) noexcept
 {
     noteAllocation();
-    return __libc_realloc (p, size);
+    return fails (size) ? nullptr : __libc_realloc (p, size);
 }
 
 void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
 {
     noteAllocation();
-    return __libc_memalign (alignment, size);
+    return fails (size) ? nullptr : __libc_memalign (alignment, size);
 }
 
 void* memalign (std::size_t alignment, std::size_t size) noexcept
 {
     noteAllocation();
-    return __libc_memalign (alignment, size);
+    return fails (size) ? nullptr : __libc_memalign (alignment, size);
 }
 
 int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
 {
     noteAllocation();
-    *result = __libc_memalign (alignment, size);
+    *result = fails (size) ? nullptr : __libc_memalign (alignment, size);
     return *result != nullptr ? 0 : 12; // ENOMEM
 }
 
@@ -113,6 +123,8 @@ namespace
 void* allocate (std::size_t size)
 {
     noteAllocation();
+    if (fails (size))
+        throw std::bad_alloc();
     if (void* p = rawAllocate (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -121,6 +133,8 @@ void* allocate (std::size_t size)
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
     noteAllocation();
+    if (fails (size))
+        throw std::bad_alloc();
     if (void* p = rawAllocateAligned (static_cast<std::size_t> (alignment), size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();

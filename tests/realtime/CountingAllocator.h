@@ -28,4 +28,15 @@ struct ArmedScope
     ArmedScope (const ArmedScope&) = delete;
     ArmedScope& operator= (const ArmedScope&) = delete;
 };
+
+// For the scope's lifetime, every allocation of at least `bytes` fails on every
+// thread, as it would when memory runs out: new throws std::bad_alloc, malloc
+// returns null.
+struct LargeAllocationsFail
+{
+    explicit LargeAllocationsFail (unsigned long bytes);
+    ~LargeAllocationsFail();
+    LargeAllocationsFail (const LargeAllocationsFail&) = delete;
+    LargeAllocationsFail& operator= (const LargeAllocationsFail&) = delete;
+};
 } // namespace CountingAllocator

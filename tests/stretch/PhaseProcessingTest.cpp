@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -80,8 +81,10 @@ TEST (SpectralPhase, PeaksMoveByTheFactorBelowTheLimit)
     }
 }
 
-// Without a shift the map is the identity; with one, output bins below the first
-// peak read the input at the first peak's shift.
+// Without a shift the map is the identity. With one, output bins below the first
+// peak read the input at the first peak's shift, bins from the one the last peak
+// falls in up to the top at the last peak's shift, and the bins between read
+// positions that rise with the output bin.
 TEST (SpectralPhase, BinMapFollowsThePeaks)
 {
     SpectralStretcher identity;
@@ -93,17 +96,32 @@ TEST (SpectralPhase, BinMapFollowsThePeaks)
         ASSERT_EQ (identity.sources()[j].gain, 1.0f);
     }
 
-    SpectralStretcher shifted;
-    shifted.configure (1, 5292, 1323, false);
-    shifted.setTransposition (2.0f, 0.0f);
-    streamSines (shifted, { 100.5 / 6144.0 });
-    const auto& first = shifted.peaks().front();
-    const float shift = first.inputBin - first.outputBin;
-    for (int j = 0; j < static_cast<int> (std::ceil (first.outputBin)); ++j)
-        ASSERT_FLOAT_EQ (shifted.sources()[static_cast<std::size_t> (j)].sourceBin, static_cast<float> (j) + shift) << j;
-    // Bins between peaks read positions that rise with the output bin.
-    for (std::size_t j = 1; j < shifted.sources().size(); ++j)
-        ASSERT_GE (shifted.sources()[j].sourceBin, shifted.sources()[j - 1].sourceBin) << j;
+    const auto shiftOf = [] (const PeakPair& p) { return p.inputBin - p.outputBin; };
+    // Up an octave the last peak lands above the spectrum; down a fourth, inside it.
+    for (const float factor : { 2.0f, 0.75f })
+    {
+        SCOPED_TRACE (testing::Message() << "factor " << factor);
+        SpectralStretcher shifted;
+        shifted.configure (1, 5292, 1323, false);
+        shifted.setTransposition (factor, 0.0f);
+        streamSines (shifted, { 100.5 / 6144.0, 2600.2 / 6144.0 });
+        const auto& sources = shifted.sources();
+        ASSERT_GE (shifted.peaks().size(), 2u);
+
+        const auto& first = shifted.peaks().front();
+        for (int j = 0; j < static_cast<int> (std::ceil (first.outputBin)); ++j)
+            ASSERT_FLOAT_EQ (sources[static_cast<std::size_t> (j)].sourceBin, static_cast<float> (j) + shiftOf (first)) << j;
+
+        const auto& last = shifted.peaks().back();
+        for (auto j = static_cast<std::size_t> (std::max (0.0f, std::trunc (last.outputBin))); j < sources.size(); ++j)
+        {
+            ASSERT_FLOAT_EQ (sources[j].sourceBin, static_cast<float> (j) + shiftOf (last)) << j;
+            ASSERT_EQ (sources[j].gain, 1.0f) << j;
+        }
+
+        for (std::size_t j = 1; j < sources.size(); ++j)
+            ASSERT_GE (sources[j].sourceBin, sources[j - 1].sourceBin) << j;
+    }
 }
 
 // The peak estimates are, bit for bit, strongest + atan2f (im, re) / radiansPerBin

@@ -1,6 +1,7 @@
 #include "stretch/Stretcher.h"
 
 #include "NoiseSignal.h"
+#include "ToneMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -92,51 +93,90 @@ TEST (SpectralStretcher, FactorOneIsTheInputDelayed)
     }
 }
 
-// A fresh stretcher processes its first silent call; once 2 frames of silence have
-// passed it bypasses, copying (and repeating) the input.
-TEST (SpectralStretcher, SilenceBypassCopiesTheInput)
+// Once two frames of silence have passed, a silent call bypasses the engine and
+// copies its input (repeated to fill a longer output, zeros for no input); any
+// sound, however faint, is processed again and comes out delayed.
+TEST (SpectralStretcher, SilenceBypassCopiesOnlySilence)
 {
-    SpectralStretcher stretcher;
-    stretcher.configure (1, 400, 100, false);
-    stretcher.setTransposition (1.5f, 0.0f);
+    std::vector<float> ramp (50);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = 1e-10f * static_cast<float> (i);
+    struct Case
+    {
+        const char* what;
+        std::vector<float> input;
+        std::size_t outputCount;
+        bool copied;
+    };
+    const Case cases[] = {
+        { "digital silence", std::vector<float> (100, 0.0f), 100, true },
+        { "energy below 1e-15, repeated", ramp, 120, true },
+        { "no input", {}, 10, true },
+        { "a tone at -80 dBFS", sine (4410.0, 44100.0, 100, 1e-4f), 100, false },
+        { "noise", noise (100, 6), 100, false },
+    };
 
-    const std::vector<float> zeros (800, 0.0f);
-    const auto first = run (stretcher, zeros, zeros.size());
-    EXPECT_TRUE (std::all_of (first.begin(), first.end(), [] (float v) { return v == 0.0f; }));
+    for (const auto& c : cases)
+    {
+        SpectralStretcher stretcher;
+        stretcher.configure (1, 400, 100, false);
+        stretcher.setTransposition (1.5f, 0.0f);
+        // The first silent call is processed, and counts towards the bypass.
+        const std::vector<float> zeros (800, 0.0f);
+        const auto first = run (stretcher, zeros, zeros.size());
+        ASSERT_TRUE (std::all_of (first.begin(), first.end(), [] (float v) { return v == 0.0f; }));
 
-    std::vector<float> faint (50);
-    for (std::size_t i = 0; i < faint.size(); ++i)
-        faint[i] = 1e-10f * static_cast<float> (i);
-    const auto bypassed = run (stretcher, faint, 120);
-    for (std::size_t i = 0; i < bypassed.size(); ++i)
-        ASSERT_EQ (bypassed[i], faint[i % faint.size()]) << "sample " << i;
-
-    const auto empty = run (stretcher, {}, 10);
-    EXPECT_TRUE (std::all_of (empty.begin(), empty.end(), [] (float v) { return v == 0.0f; }));
-
-    // Sound after the bypass is processed again.
-    const auto tone = noise (2000, 6);
-    const auto resumed = run (stretcher, tone, tone.size());
-    EXPECT_TRUE (std::any_of (resumed.begin(), resumed.end(), [] (float v) { return std::abs (v) > 0.01f; }));
+        const auto output = run (stretcher, c.input, c.outputCount);
+        std::vector<float> copy (c.outputCount, 0.0f);
+        for (std::size_t i = 0; i < copy.size() && ! c.input.empty(); ++i)
+            copy[i] = c.input[i % c.input.size()];
+        EXPECT_EQ (output == copy, c.copied) << c.what;
+    }
 }
 
-// Twice the input per output keeps the pitch of a steady tone (a time squeeze).
-TEST (SpectralStretcher, UnequalCountsStretchTime)
+// Squeezing or stretching time keeps the pitch of a steady tone, whether each
+// block's input advance is off the hop by a half, a quarter or twice as much.
+TEST (SpectralStretcher, TimeStretchKeepsThePitch)
 {
-    SpectralStretcher stretcher;
-    stretcher.configure (1, 5292, 1323, false);
-    const double rate = 44100.0, frequency = 441.0;
-    std::vector<float> input (88200);
-    for (std::size_t i = 0; i < input.size(); ++i)
-        input[i] = 0.5f * static_cast<float> (std::sin (6.283185307179586 * frequency * static_cast<double> (i) / rate));
-    const auto output = run (stretcher, input, 44100);
+    const double rate = 44100.0;
+    const int count = 44100;
+    for (const double frequency : { 110.0, 441.0, 3000.0 })
+        for (const double outputPerInput : { 0.5, 0.75, 1.5, 2.0 })
+        {
+            SpectralStretcher stretcher;
+            stretcher.configure (1, 5292, 1323, false);
+            const auto output = run (stretcher, sine (frequency, rate, count), static_cast<std::size_t> (count * outputPerInput));
+            const auto n = output.size();
+            EXPECT_LT (std::abs (cents (measureFrequency (output, n / 4, 3 * n / 4, rate, frequency), frequency)), 0.25)
+                << frequency << " Hz, " << outputPerInput << " output samples per input sample";
+        }
+}
 
-    // Zero crossings over the settled middle give the frequency.
-    int crossings = 0;
-    for (std::size_t i = 11025; i < 33075; ++i)
-        if (output[i - 1] < 0.0f && output[i] >= 0.0f)
-            ++crossings;
-    EXPECT_NEAR (crossings, 220, 2);
+// A fresh stretcher divides its first outputs by the window products of the
+// frames that reached them plus a tenth of the rest, so its first frame is not
+// faded in the way a stream is after a frame of silence; from the first sample
+// that every frame covers on, both give the same samples.
+TEST (SpectralStretcher, AFreshStreamStartsWithoutTheFadeOfASilenceBefore)
+{
+    const int frame = 5292, hop = 1323;
+    const auto tone = sine (441.0, 44100.0, 3 * frame);
+    const auto start = [&tone] (bool afterSilence)
+    {
+        SpectralStretcher stretcher;
+        stretcher.configure (1, frame, hop, false);
+        stretcher.setTransposition (1.5f, 0.0f);
+        if (afterSilence)
+            run (stretcher, std::vector<float> (static_cast<std::size_t> (frame), 0.0f), static_cast<std::size_t> (frame));
+        return run (stretcher, tone, tone.size());
+    };
+    const auto fresh = start (false);
+    const auto afterSilence = start (true);
+
+    // The second hop holds what the shifted frames smear ahead of the tone.
+    const auto secondHop = [] (const std::vector<float>& x) { return rms (x.data() + hop, static_cast<std::size_t> (hop)); };
+    ASSERT_GT (secondHop (afterSilence), 0.0);
+    EXPECT_GT (secondHop (fresh) / secondHop (afterSilence), 1.25);
+    EXPECT_TRUE (std::equal (fresh.begin() + frame - hop, fresh.end(), afterSilence.begin() + frame - hop));
 }
 
 // process runs with denormals flushed and hands the caller's floating-point mode

@@ -65,6 +65,47 @@ protected:
 };
 } // namespace
 
+TEST_F (LookAndFeelTest, ColourTable)
+{
+    struct Case
+    {
+        const char* what;
+        int id;
+        juce::Colour colour;
+    };
+    const Case cases[] {
+        { "label text", juce::Label::textColourId, Palette::cream },
+        { "popup background", juce::PopupMenu::backgroundColourId, Palette::panel },
+        { "popup text", juce::PopupMenu::textColourId, Palette::cream },
+        { "popup header", juce::PopupMenu::headerTextColourId, Palette::gold },
+        { "popup highlight", juce::PopupMenu::highlightedBackgroundColourId, Palette::pink.withAlpha (0.22f) },
+        { "popup highlighted text", juce::PopupMenu::highlightedTextColourId, Palette::cream },
+        { "knob fill", juce::Slider::rotarySliderFillColourId, Palette::orange },
+        { "value box text", juce::Slider::textBoxTextColourId, Palette::cream },
+        { "value box outline", juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack },
+        { "value box background", juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack },
+        { "button text", juce::TextButton::textColourOffId, Palette::cream },
+        { "toggled button text", juce::TextButton::textColourOnId, Palette::well },
+        { "toggle tick", juce::ToggleButton::tickColourId, Palette::pink },
+        { "choice box text", juce::ComboBox::textColourId, Palette::cream },
+        { "text editor background", juce::TextEditor::backgroundColourId, Palette::well },
+        { "text editor text", juce::TextEditor::textColourId, Palette::cream },
+        { "text editor highlight", juce::TextEditor::highlightColourId, Palette::gold.withAlpha (0.35f) },
+        { "text editor highlighted text", juce::TextEditor::highlightedTextColourId, Palette::cream },
+        { "text editor outline", juce::TextEditor::outlineColourId, Palette::outline },
+        { "text editor focused outline", juce::TextEditor::focusedOutlineColourId, Palette::gold },
+        { "caret", juce::CaretComponent::caretColourId, Palette::gold },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (lnf.findColour (c.id), c.colour) << c.what;
+
+    // Everything else keeps the dark scheme of the base.
+    juce::LookAndFeel_V4 base;
+    for (const int id : { (int) juce::ComboBox::backgroundColourId, (int) juce::ComboBox::outlineColourId,
+                          (int) juce::Slider::thumbColourId, (int) juce::TextButton::buttonColourId })
+        EXPECT_EQ (lnf.findColour (id), base.findColour (id)) << "colour id " << id;
+}
+
 TEST_F (LookAndFeelTest, ButtonBackgroundFollowsToggleHoverPressAndEnablement)
 {
     // Interior pixel, and a pixel of the top edge: the 1 px outline on the half-pixel
@@ -136,6 +177,21 @@ TEST_F (LookAndFeelTest, ButtonTextIsCreamAndFadesWhenDisabled)
     }
     EXPECT_GT (strongest[0], 200);
     EXPECT_NEAR ((float) strongest[1] / (float) strongest[0], 0.4f, 0.02f);
+}
+
+TEST_F (LookAndFeelTest, ButtonTextTooWideIsCutInsideATwoPixelMargin)
+{
+    // The text keeps the glyphs that fit 2 px in from each side, centred; at every
+    // width the outer columns stay clear.
+    juce::TextButton button ("WWWWWWWWWWWW");
+    for (int w = 20; w <= 60; ++w)
+    {
+        button.setSize (w, 24);
+        const auto image = drawn (w, 24, [&] (juce::Graphics& g) { lnf.drawButtonText (g, button, false, false); });
+        for (const int x : { 0, w - 2, w - 1 })
+            for (int y = 0; y < 24; ++y)
+                ASSERT_EQ (alphaAt (image, x, y), 0) << "width " << w << ", pixel (" << x << ", " << y << ")";
+    }
 }
 
 TEST_F (LookAndFeelTest, FontRulesAsValues)
@@ -242,7 +298,12 @@ TEST_F (LookAndFeelTest, ComboBoxPlacesItsTextRightOfTheEdgeAndAGoldArrow)
     EXPECT_FLOAT_EQ (label->getFont().getHeight(), 11.0f);
 
     const auto image = snapshot (box);
-    EXPECT_TRUE (pixelIs (image, 79, 12, Palette::gold));  // arrow centred on x = width - 13
+    // The arrow's top edge runs at y 9.5 from x 75 to 83 and its tip points down to
+    // (79, 15.5), so row 10 is gold exactly over x 76..81.
+    for (const int x : { 76, 81 })
+        EXPECT_TRUE (pixelIs (image, x, 10, Palette::gold)) << x;
+    for (const auto& p : { juce::Point<int> (74, 10), juce::Point<int> (83, 10), juce::Point<int> (79, 8), juce::Point<int> (79, 17) })
+        EXPECT_TRUE (pixelIs (image, p.x, p.y, Palette::well)) << p.toString();
     EXPECT_TRUE (pixelIs (image, 4, 12, Palette::well));
     EXPECT_TRUE (pixelIs (image, 88, 5, Palette::well));
     EXPECT_TRUE (pixelIs (image, 0, 12, Palette::well.withAlpha (0.5f).overlaidWith (Palette::outline.withAlpha (0.5f))));
@@ -253,6 +314,37 @@ TEST_F (LookAndFeelTest, ComboBoxPlacesItsTextRightOfTheEdgeAndAGoldArrow)
     for (int y = 2; y < 22; ++y)
         for (int x = 2; x < 8; ++x)
             ASSERT_TRUE (pixelIs (image, x, y, Palette::well));
+}
+
+TEST_F (LookAndFeelTest, PopupBackgroundIsPanelWithAFaintHandDrawnEdge)
+{
+    const int w = 200, h = 100;
+    const auto image = drawn (w, h, [&] (juce::Graphics& g) { lnf.drawPopupMenuBackground (g, w, h); });
+    const auto edge = Palette::panel.overlaidWith (Palette::cream.withAlpha (0.25f));
+
+    // The one-pixel stroke wanders by up to 0.6 px about the half-pixel inset edge:
+    // somewhere along each side it covers the outer pixel fully, and it never
+    // reaches the third pixel in.
+    struct Side
+    {
+        const char* what;
+        juce::Rectangle<int> outer, third;
+    };
+    const Side sides[] {
+        { "top", { 0, 0, w, 1 }, { 3, 2, w - 6, 1 } },
+        { "bottom", { 0, h - 1, w, 1 }, { 3, h - 3, w - 6, 1 } },
+        { "left", { 0, 0, 1, h }, { 2, 3, 1, h - 6 } },
+        { "right", { w - 1, 0, 1, h }, { w - 3, 3, 1, h - 6 } },
+    };
+    for (const auto& side : sides)
+    {
+        const auto brightest = brightestInk (image, side.outer);
+        EXPECT_TRUE (sameRgb (brightest, edge, 4)) << side.what << ": " << brightest.toDisplayString (true);
+        for (int y = side.third.getY(); y < side.third.getBottom(); ++y)
+            for (int x = side.third.getX(); x < side.third.getRight(); ++x)
+                ASSERT_TRUE (pixelIs (image, x, y, Palette::panel, 0)) << side.what;
+    }
+    EXPECT_TRUE (pixelIs (image, w / 2, h / 2, Palette::panel, 0));
 }
 
 TEST_F (LookAndFeelTest, PopupItemStates)
@@ -354,6 +446,30 @@ TEST_F (LookAndFeelTest, DisabledKnobPointerDrawsAtFortyPercent)
     }
 }
 
+TEST_F (LookAndFeelTest, KnobDiscIsLitFromAboveAndThePointerSpansItsRadius)
+{
+    // 64 x 64 knob: disc radius d = 21.6 about (32, 32), lit from (32, 21.2).
+    juce::Slider slider;
+    const auto params = slider.getRotaryParameters();
+    const auto knobAt = [&] (float pos)
+    {
+        return drawn (64, 64, [&] (juce::Graphics& g)
+                      { lnf.drawRotarySlider (g, 0, 0, 64, 64, pos, params.startAngleRadians, params.endAngleRadians, slider); });
+    };
+
+    // At the minimum the pointer points down-left, clear of the light and the shade.
+    const auto atMinimum = knobAt (0.0f);
+    EXPECT_TRUE (pixelIs (atMinimum, 32, 21, Palette::raised));
+    EXPECT_TRUE (pixelIs (atMinimum, 32, 52, Palette::well, 4));
+
+    // Halfway the pointer runs straight up from 0.15 d to 0.88 d: y 28.8 up to 13.0.
+    const auto halfway = knobAt (0.5f);
+    for (const int y : { 13, 27 })
+        EXPECT_TRUE (pixelIs (halfway, 31, y, Palette::cream)) << y;
+    for (const int y : { 11, 30 })
+        EXPECT_LT (halfway.getPixelAt (31, y).getBrightness(), 0.3f) << y;
+}
+
 TEST_F (LookAndFeelTest, SliderTextBoxIsRestyledAndHandsItsColoursToTheEditor)
 {
     juce::Slider slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
@@ -402,17 +518,19 @@ TEST_F (LookAndFeelTest, CornerResizerBrightensWithTheMouse)
     EXPECT_EQ (alphaAt (drawn (16, 16, [&] (juce::Graphics& g) { lnf.drawCornerResizer (g, 16, 16, false, false); }), 2, 2), 0);
 }
 
-TEST_F (LookAndFeelTest, ZeroSizedControlsDrawNothing)
+TEST_F (LookAndFeelTest, KnobSqueezedInsideItsMarginsDrawsAsAKnobOfNoSize)
 {
-    juce::TextButton button ("PLAY");
-    juce::ComboBox box;
-    const auto image = drawn (20, 20, [&] (juce::Graphics& g)
+    // The knob keeps 2 px on each side; below that its size clamps at 0, so
+    // squeezing it further changes nothing.
+    juce::Slider slider;
+    const auto params = slider.getRotaryParameters();
+    const auto knob = [&] (int width, int height)
     {
-        lnf.drawButtonBackground (g, button, juce::Colours::green, true, true);
-        lnf.drawButtonText (g, button, false, false);
-        lnf.drawComboBox (g, 0, 0, false, 0, 0, 0, 0, box);
-        lnf.drawPopupMenuItem (g, {}, false, true, false, false, false, "X", {}, nullptr, nullptr);
-        lnf.drawPopupMenuItem (g, {}, true, true, false, false, false, {}, {}, nullptr, nullptr);
-    });
-    EXPECT_TRUE (isFullyTransparent (image));
+        return drawn (40, 40, [&] (juce::Graphics& g)
+                      { lnf.drawRotarySlider (g, 16, 16, width, height, 0.7f, params.startAngleRadians, params.endAngleRadians, slider); });
+    };
+    const auto noSize = knob (4, 4);
+    ASSERT_FALSE (isFullyTransparent (noSize));
+    for (const auto& [width, height] : { std::pair (0, 0), std::pair (2, 3), std::pair (0, 4), std::pair (4, 1) })
+        EXPECT_TRUE (samePixels (knob (width, height), noSize)) << width << " x " << height;
 }

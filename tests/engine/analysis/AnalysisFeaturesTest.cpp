@@ -1,5 +1,7 @@
 #include "engine/analysis/AnalysisFeatures.h"
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,4 +67,42 @@ TEST (SpectralFeatures, CancelIsPolledEvery256FramesAndEmptiesTheLists)
     EXPECT_EQ (calls, 2);
     EXPECT_EQ (features.numFrames(), 0);
     EXPECT_TRUE (features.flux.empty() && features.centroid.empty());
+}
+
+TEST (SpectralFeatures, BlocksAndPoolsGiveTheFeaturesOfOnePass)
+{
+    // Noise bursts whose flux depends on the frame before, across block edges and
+    // rounds of blocks.
+    std::vector<float> x (1024 + 256 * 1800);
+    juce::Random random (7);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = (i / 3000) % 3 == 0 ? 0.0f : random.nextFloat() - 0.5f;
+
+    const auto serial = computeSpectralFeatures (x.data(), (int) x.size(), 44100.0, {});
+
+    // The first frame of a block rises from the frame before it, as in one pass: here
+    // it is the second frame of a recording that starts one frame earlier.
+    for (const int blockStart : { 512, 768, 1536 })
+    {
+        const auto twoFrames = computeSpectralFeatures (x.data() + 256 * (blockStart - 1), 1024 + 256, 44100.0, {});
+        ASSERT_EQ (twoFrames.numFrames(), 2);
+        EXPECT_GT (serial.flux[(size_t) blockStart], 0.0f) << blockStart;
+        EXPECT_EQ (serial.flux[(size_t) blockStart], twoFrames.flux[1]) << blockStart;
+    }
+    for (const int workers : { 1, 3 })
+    {
+        WorkerPool pool (workers);
+        for (const int frames : { 255, 256, 257, 1025, 1801 })
+        {
+            const int samples = 1024 + 256 * (frames - 1);
+            int calls = 0;
+            const auto pooled = computeSpectralFeatures (x.data(), samples, 44100.0, [&] { ++calls; return false; }, &pool);
+            EXPECT_EQ (calls, (frames + 255) / 256) << workers << " workers, " << frames << " frames";
+            ASSERT_EQ (pooled.numFrames(), frames);
+            const auto firstFrames = [frames] (const std::vector<float>& v) { return std::vector<float> (v.begin(), v.begin() + frames); };
+            EXPECT_EQ (pooled.flux, firstFrames (serial.flux)) << workers << " workers, " << frames << " frames";
+            EXPECT_EQ (pooled.rms, firstFrames (serial.rms));
+            EXPECT_EQ (pooled.centroid, firstFrames (serial.centroid));
+        }
+    }
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <random>
+
 namespace
 {
 // At 44.1 kHz with 70 ms: minGap 12 frames, mean window 120 frames back and 30 ahead.
@@ -99,4 +103,29 @@ TEST (ComputeNovelty, RiseAndFluxEachGiveHalf)
     EXPECT_FLOAT_EQ (novelty[151], 0.5f); // still rising over two frames, no flux
     EXPECT_FLOAT_EQ (novelty[152], 0.0f);
     EXPECT_FLOAT_EQ (novelty[10], 0.0f);
+}
+
+TEST (WindowMaxima, EqualsTheLargestOfEveryWindowScannedAnew)
+{
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> value (-0.5f, 1.0f);
+    for (const int length : { 0, 1, 7, 300 })
+        for (const int radius : { 0, 1, 2, 68, 400 })
+        {
+            std::vector<float> values ((size_t) length);
+            for (auto& v : values)
+                v = value (random);
+            if (length > 3)
+                values[3] = std::numeric_limits<float>::quiet_NaN();
+
+            const auto maxima = windowMaxima (values, radius);
+            ASSERT_EQ (maxima.size(), values.size());
+            for (int j = 0; j < length; ++j)
+            {
+                float expected = 0.0f; // negatives and NaN never win
+                for (int i = std::max (0, j - radius); i <= std::min (length - 1, j + radius); ++i)
+                    expected = std::max (expected, values[(size_t) i]);
+                ASSERT_EQ (maxima[(size_t) j], expected) << length << " values, radius " << radius << ", at " << j;
+            }
+        }
 }

@@ -14,9 +14,9 @@ namespace
 const AnalysisSettings jobSettings { 16, 90.0f, 450.0f, 70.0f, -38.0f };
 
 AnalysisResult analyse (const juce::AudioBuffer<float>& buffer, double sr, const CancelCallback& cancel = {},
-                        const AnalysisSettings& settings = jobSettings)
+                        const AnalysisSettings& settings = jobSettings, WorkerPool* workers = nullptr)
 {
-    return analyseVocal (buffer, sr, settings, cancel);
+    return analyseVocal (buffer, sr, settings, cancel, workers);
 }
 
 void expectSameChops (const std::vector<ChopInfo>& a, const std::vector<ChopInfo>& b)
@@ -133,7 +133,7 @@ TEST (AnalyseVocal, GateDropsQuietSyllablesUnlessOff)
     EXPECT_EQ (open.candidates.size(), 2u);
 }
 
-TEST (AnalyseVocal, CancelIsPolledAtItsCheckPoints)
+TEST (AnalyseVocal, CancelIsPolledAtItsCheckPointsWithOrWithoutAPool)
 {
     // 70 syllables: more than 64 onsets, and more than 4096 frames.
     std::vector<double> notes;
@@ -141,46 +141,55 @@ TEST (AnalyseVocal, CancelIsPolledAtItsCheckPoints)
         notes.push_back (55 + (i * 5) % 17);
     const double sr = 44100.0;
     const auto buffer = renderSyllables (syllableTrain (notes, 0.22, 0.16), sr, 0.3 + 70 * 0.38 + 0.3);
+    const auto serial = analyse (buffer, sr);
 
-    int calls = 0;
-    const auto full = analyse (buffer, sr, [&] { ++calls; return false; });
-    ASSERT_EQ (full.onsetCount, 70);
-
-    const int frames = (buffer.getNumSamples() - 1024) / 256 + 1;
-    const int featureChecks = (frames + 255) / 256;
-    const int noveltyChecks = (frames + 1023) / 1024;
-    const int peakChecks = (frames - 3) / 1024;
-    const int segmentChecks = 2; // onsets 0 and 64
-    EXPECT_EQ (calls, featureChecks + 1 + noveltyChecks + peakChecks + segmentChecks);
-
-    const int firstSegmentCheck = featureChecks + 1 + noveltyChecks + peakChecks + 1;
-    const struct { const char* stage; int call; int onsetCount; } cases[] {
-        { "first feature check", 1, 0 },
-        { "last feature check", featureChecks, 0 },
-        { "after the features", featureChecks + 1, 0 },
-        { "novelty", featureChecks + 2, 0 },
-        { "peak picking", featureChecks + 1 + noveltyChecks + 1, 0 },
-        { "first segment", firstSegmentCheck, 70 },
-        { "onset 64", firstSegmentCheck + 1, 70 },
-    };
-    for (const auto& c : cases)
+    WorkerPool threeWorkers (3);
+    for (auto* pool : { (WorkerPool*) nullptr, &threeWorkers })
     {
-        int count = 0;
-        const auto result = analyse (buffer, sr, [&] { return ++count == c.call; });
-        EXPECT_TRUE (result.cancelled) << c.stage;
-        EXPECT_EQ (count, c.call) << c.stage; // returns at once, no further polls
-        EXPECT_EQ (result.onsetCount, c.onsetCount) << c.stage;
-        EXPECT_TRUE (result.chops.empty()) << c.stage;
-        EXPECT_EQ (result.keyRoot, -1) << c.stage;
-    }
+        const auto withPool = [&] (const CancelCallback& cancel) { return analyse (buffer, sr, cancel, jobSettings, pool); };
+        int calls = 0;
+        const auto full = withPool ([&] { ++calls; return false; });
+        ASSERT_EQ (full.onsetCount, 70);
+        expectSameChops (full.candidates, serial.candidates);
+        expectSameChops (full.chops, serial.chops);
+        EXPECT_EQ (full.keyRoot, serial.keyRoot);
 
-    // Cancelled at onset 64: the first 64 onsets are measured, nothing is scored.
-    int count = 0;
-    const auto partial = analyse (buffer, sr, [&] { return ++count == firstSegmentCheck + 1; });
-    ASSERT_GT (partial.candidates.size(), 0u);
-    ASSERT_LE (partial.candidates.size(), 64u);
-    for (size_t i = 0; i < partial.candidates.size(); ++i)
-        EXPECT_EQ (partial.candidates[i].start, full.candidates[i].start) << i;
+        const int frames = (buffer.getNumSamples() - 1024) / 256 + 1;
+        const int featureChecks = (frames + 255) / 256;
+        const int noveltyChecks = (frames + 1023) / 1024;
+        const int peakChecks = (frames - 3) / 1024;
+        const int segmentChecks = 2; // onsets 0 and 64
+        EXPECT_EQ (calls, featureChecks + 1 + noveltyChecks + peakChecks + segmentChecks);
+
+        const int firstSegmentCheck = featureChecks + 1 + noveltyChecks + peakChecks + 1;
+        const struct { const char* stage; int call; int onsetCount; } cases[] {
+            { "first feature check", 1, 0 },
+            { "last feature check", featureChecks, 0 },
+            { "after the features", featureChecks + 1, 0 },
+            { "novelty", featureChecks + 2, 0 },
+            { "peak picking", featureChecks + 1 + noveltyChecks + 1, 0 },
+            { "first segment", firstSegmentCheck, 70 },
+            { "onset 64", firstSegmentCheck + 1, 70 },
+        };
+        for (const auto& c : cases)
+        {
+            int count = 0;
+            const auto result = withPool ([&] { return ++count == c.call; });
+            EXPECT_TRUE (result.cancelled) << c.stage;
+            EXPECT_EQ (count, c.call) << c.stage; // returns at once, no further polls
+            EXPECT_EQ (result.onsetCount, c.onsetCount) << c.stage;
+            EXPECT_TRUE (result.chops.empty()) << c.stage;
+            EXPECT_EQ (result.keyRoot, -1) << c.stage;
+        }
+
+        // Cancelled at onset 64: exactly the first 64 onsets are measured, nothing is scored.
+        int count = 0;
+        const auto partial = withPool ([&] { return ++count == firstSegmentCheck + 1; });
+        ASSERT_EQ (full.candidates.size(), 70u);
+        ASSERT_EQ (partial.candidates.size(), 64u);
+        for (size_t i = 0; i < partial.candidates.size(); ++i)
+            EXPECT_EQ (partial.candidates[i].start, full.candidates[i].start) << i;
+    }
 }
 
 TEST (AnalyseVocal, RealVoiceRecordings)

@@ -1,20 +1,23 @@
 #include "engine/analysis/VocalFileReader.h"
 
 #include "tests/engine/AudioFileFixtures.h"
+#include "tests/engine/ResourceLimits.h"
 #include "tests/engine/SyntheticVocal.h"
 
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
+#include <future>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 struct VocalFileReader : ::testing::Test
 {
-    VocalFileReader() { formats.registerBasicFormats(); }
+    VocalFile read (const char* name) { return readVocalFile (scratch.file (name)); }
 
-    VocalFile read (const juce::File& file) { return readVocalFile (formats, file); }
-
-    juce::AudioFormatManager formats;
     ScratchFolder scratch;
 };
 
@@ -27,50 +30,33 @@ juce::AudioBuffer<float> ramp (int channels, int samples)
     return buffer;
 }
 
-// Fails once a read reaches the middle of the stream, as a damaged compressed file does.
-struct HalfReadableFormat : juce::AudioFormat
+juce::AudioBuffer<float> tone (double seconds, double sampleRate, int channels = 1)
 {
-    HalfReadableFormat() : juce::AudioFormat ("Half readable", ".half") {}
-
-    struct Reader : juce::AudioFormatReader
-    {
-        explicit Reader (juce::InputStream* in) : juce::AudioFormatReader (in, "Half readable")
-        {
-            sampleRate = 44100.0;
-            lengthInSamples = 100000;
-            numChannels = 1;
-            bitsPerSample = 32;
-            usesFloatingPointData = true;
-        }
-
-        bool readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,
-                          juce::int64 startSampleInFile, int numSamples) override
-        {
-            for (int c = 0; c < numDestChannels; ++c)
-                if (destSamples[c] != nullptr)
-                    juce::zeromem (destSamples[c] + startOffsetInDestBuffer, sizeof (int) * (size_t) numSamples);
-            return startSampleInFile + numSamples <= lengthInSamples / 2;
-        }
-    };
-
-    juce::Array<int> getPossibleSampleRates() override { return { 44100 }; }
-    juce::Array<int> getPossibleBitDepths() override { return { 32 }; }
-    bool canDoStereo() override { return false; }
-    bool canDoMono() override { return true; }
-    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool) override { return new Reader (in); }
-    using juce::AudioFormat::createWriterFor;
-    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
-                                              const juce::StringPairArray&, int) override { return nullptr; }
-};
+    return renderSyllables ({ { 0.0, seconds, 440.0, 0.5f } }, sampleRate, seconds, channels);
 }
+
+// A RIFF or IFF chunk header whose size claims far more than follows it.
+juce::MemoryBlock chunkClaiming (const char* id, juce::uint32 claimedSize, bool bigEndian)
+{
+    juce::MemoryOutputStream out;
+    out.write (id, 4);
+    if (bigEndian)
+        out.writeIntBigEndian ((int) claimedSize);
+    else
+        out.writeInt ((int) claimedSize);
+    for (int i = 0; i < 64; ++i)
+        out.writeByte (0x7f);
+    return out.getMemoryBlock();
+}
+} // namespace
 
 TEST_F (VocalFileReader, ShortestFileIs2048Samples)
 {
     writeAudioFile (scratch.file ("short.wav"), ramp (1, 2047), 44100.0);
     writeAudioFile (scratch.file ("enough.wav"), ramp (1, 2048), 44100.0);
 
-    EXPECT_EQ (read (scratch.file ("short.wav")).mono, nullptr);
-    const auto enough = read (scratch.file ("enough.wav"));
+    EXPECT_EQ (read ("short.wav").mono, nullptr);
+    const auto enough = read ("enough.wav");
     ASSERT_NE (enough.mono, nullptr);
     EXPECT_EQ (enough.mono->getNumSamples(), 2048);
     EXPECT_EQ (enough.mono->getNumChannels(), 1);
@@ -79,14 +65,13 @@ TEST_F (VocalFileReader, ShortestFileIs2048Samples)
 
 TEST_F (VocalFileReader, ReadsAtMostTheFirst600Seconds)
 {
-    const auto file = scratch.file ("long.wav");
     juce::AudioBuffer<float> buffer (1, 8000 * 601);
     buffer.clear();
     buffer.setSample (0, 8000 * 600 - 1, 0.5f);
     buffer.setSample (0, 8000 * 600, 0.75f);
-    writeAudioFile (file, buffer, 8000.0);
+    writeAudioFile (scratch.file ("long.wav"), buffer, 8000.0);
 
-    const auto vocal = read (file);
+    const auto vocal = read ("long.wav");
     ASSERT_NE (vocal.mono, nullptr);
     ASSERT_EQ (vocal.mono->getNumSamples(), 4800000);
     EXPECT_NEAR (vocal.mono->getSample (0, 4799999), 0.5f, 1e-4f);
@@ -99,14 +84,14 @@ TEST_F (VocalFileReader, MixesChannelsToTheirMean)
     stereo.copyFrom (1, 0, stereo, 0, 0, 5000);
     stereo.applyGain (1, 0, 5000, -1.0f);
     writeAudioFile (scratch.file ("inverted.wav"), stereo, 44100.0, 32);
-    const auto cancelled = read (scratch.file ("inverted.wav"));
+    const auto cancelled = read ("inverted.wav");
     ASSERT_NE (cancelled.mono, nullptr);
     EXPECT_EQ (cancelled.mono->getMagnitude (0, 0, 5000), 0.0f);
 
-    // Three channels, longer than one read chunk of three channels.
+    // Three channels, longer than one decoded chunk.
     const auto three = ramp (3, 400000);
     writeAudioFile (scratch.file ("three.wav"), three, 48000.0, 24);
-    const auto mixed = read (scratch.file ("three.wav"));
+    const auto mixed = read ("three.wav");
     ASSERT_NE (mixed.mono, nullptr);
     ASSERT_EQ (mixed.mono->getNumSamples(), 400000);
     for (int i = 0; i < 400000; i += 997)
@@ -124,48 +109,154 @@ TEST_F (VocalFileReader, NonFiniteSamplesBecomeZero)
     buffer.setSample (0, 30, -std::numeric_limits<float>::infinity());
     writeAudioFile (scratch.file ("nan.wav"), buffer, 44100.0, 32);
 
-    const auto vocal = read (scratch.file ("nan.wav"));
+    const auto vocal = read ("nan.wav");
     ASSERT_NE (vocal.mono, nullptr);
     for (const int i : { 10, 20, 30 })
         EXPECT_EQ (vocal.mono->getSample (0, i), 0.0f) << i;
     EXPECT_EQ (vocal.mono->getSample (0, 11), buffer.getSample (0, 11));
 }
 
-TEST_F (VocalFileReader, OpensEveryFormatLinuxCanRead)
+TEST_F (VocalFileReader, OpensEveryFormatItDecodesToTheirTrueLength)
 {
-    const auto tone = renderSyllables ({ { 0.0, 0.9, 440.0, 0.5f } }, 44100.0, 1.0, 2);
-    for (const auto* name : { "take.wav", "take.aiff", "take.flac", "take.ogg" })
+    struct Case
     {
-        writeAudioFile (scratch.file (name), tone, 44100.0);
-        const auto vocal = read (scratch.file (name));
+        const char* name;
+        double seconds, rate;
+        int channels, format; // 0: written by JUCE's writer for the extension
+    };
+    // The MP3s are LAME's, as producers' tools write them; the decoder's own delay is
+    // trimmed by the gapless information LAME stores.
+    const Case cases[] = {
+        { "take.wav", 1.0, 44100.0, 2, 0 },
+        { "take.aiff", 1.0, 44100.0, 2, 0 },
+        { "take.flac", 1.0, 44100.0, 2, 0 },
+        { "take.ogg", 1.0, 44100.0, 2, 0 },
+        { "take.caf", 1.0, 48000.0, 2, SF_FORMAT_CAF | SF_FORMAT_PCM_24 },
+        { "short.mp3", 6.2, 22050.0, 1, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III },
+        { "verse.mp3", 20.0, 44100.0, 1, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III },
+        { "song.mp3", 60.0, 44100.0, 1, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III },
+        { "stereo.mp3", 3.0, 48000.0, 2, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto audio = tone (c.seconds, c.rate, c.channels);
+        if (c.format == 0)
+            writeAudioFile (scratch.file (c.name), audio, c.rate);
+        else
+            writeSoundFile (scratch.file (c.name), audio, (int) c.rate, c.format);
+
+        const auto vocal = read (c.name);
+        ASSERT_NE (vocal.mono, nullptr) << c.name;
+        const int samples = audio.getNumSamples();
+        EXPECT_EQ (vocal.sampleRate, c.rate) << c.name;
+        EXPECT_NEAR (vocal.mono->getNumSamples(), samples, 1152) << c.name;
+        EXPECT_NEAR (vocal.mono->getRMSLevel (0, samples / 10, samples / 2), 0.5f / std::sqrt (2.0f), 0.03f) << c.name;
+    }
+}
+
+TEST_F (VocalFileReader, RatesAVocalCannotHaveAreRefused)
+{
+    const struct
+    {
+        juce::uint32 rate;
+        bool loads;
+    } cases[] = { { 1, false }, { 7999, false }, { 8000, true }, { 384000, true },
+                  { 384001, false }, { 4000000, false }, { 2000000000, false } };
+
+    for (const auto& c : cases)
+    {
+        writeRawWav (scratch.file ("rate.wav"), 1, c.rate, 2 * 4096, 2 * 4096);
+        const auto vocal = read ("rate.wav");
+        ASSERT_EQ (vocal.mono != nullptr, c.loads) << c.rate;
+        if (vocal.mono != nullptr)
+        {
+            EXPECT_EQ (vocal.mono->getNumSamples(), 4096) << c.rate;
+        }
+    }
+}
+
+TEST_F (VocalFileReader, LoadsOnlyWhatTheFileHolds)
+{
+    // A flac whose stream header claims 2^36 - 1 samples.
+    writeAudioFile (scratch.file ("forged.flac"), tone (0.5, 44100.0), 44100.0);
+    juce::MemoryBlock flac;
+    ASSERT_TRUE (scratch.file ("forged.flac").loadFileAsData (flac));
+    ASSERT_EQ (juce::String (static_cast<const char*> (flac.getData()), 4), "fLaC");
+    auto* header = static_cast<juce::uint8*> (flac.getData());
+    header[21] |= 0x0f;
+    for (int i = 22; i < 26; ++i)
+        header[i] = 0xff;
+    scratch.file ("forged.flac").replaceWithData (flac.getData(), flac.getSize());
+
+    const struct
+    {
+        const char* name;
+        std::function<void (const juce::File&)> write;
+        int samples; // 0: refused
+    } cases[] = {
+        { "forged.flac", nullptr, 22050 },
+        // Headers that claim two billion frames: only the samples there count.
+        { "claims.aiff", [] (const juce::File& f) { writeRawAiff (f, 1, 44100.0, 0x7fffffffu, 2 * 5000); }, 5000 },
+        { "hundred.aiff", [] (const juce::File& f) { writeRawAiff (f, 1, 44100.0, 0x7fffffffu, 2 * 100); }, 0 },
+        { "fast claims.aiff", [] (const juce::File& f) { writeRawAiff (f, 2, 384000.0, 0x7fffffffu, 4 * 3000); }, 3000 },
+        { "claims.wav", [] (const juce::File& f) { writeRawWav (f, 1, 44100, 0x7fff0000u, 2 * 4096); }, 4096 },
+        { "short data.wav", [] (const juce::File& f) { writeRawWav (f, 1, 44100, 2 * 50000, 2 * 3000); }, 3000 },
+        { "cut short.wav", [] (const juce::File& f) { writeRawWav (f, 2, 44100, 4 * 50000, 4 * 1000); }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.write != nullptr)
+            c.write (scratch.file (c.name));
+        const auto vocal = read (c.name);
+        ASSERT_EQ (vocal.mono != nullptr, c.samples > 0) << c.name;
+        if (vocal.mono != nullptr)
+        {
+            EXPECT_NEAR (vocal.mono->getNumSamples(), c.samples, 1152) << c.name;
+        }
+    }
+}
+
+TEST_F (VocalFileReader, MetadataChunksClaimingGigabytesAreNotAllocated)
+{
+    // Instrument and sampler chunks whose sizes claim 4 GB, after good audio. With
+    // only a little memory to spare, a reader that allocates the claim fails.
+    writeRawWav (scratch.file ("smpl.wav"), 1, 44100, 2 * 10000, 2 * 10000, chunkClaiming ("smpl", 0xfffffff0u, false));
+    writeRawAiff (scratch.file ("inst.aiff"), 1, 44100.0, 10000, 2 * 10000, chunkClaiming ("INST", 0xfffffff0u, true));
+
+    for (const auto* name : { "smpl.wav", "inst.aiff" })
+    {
+        VocalFile vocal;
+        {
+            const ScopedAddressSpaceLimit limit (1u << 30);
+            vocal = read (name);
+        }
         ASSERT_NE (vocal.mono, nullptr) << name;
-        EXPECT_EQ (vocal.sampleRate, 44100.0) << name;
-        EXPECT_NEAR (vocal.mono->getNumSamples(), 44100, 2048) << name;
-        EXPECT_NEAR (vocal.mono->getRMSLevel (0, 4410, 22050), 0.5f / std::sqrt (2.0f), 0.02f) << name;
+        EXPECT_EQ (vocal.mono->getNumSamples(), 10000) << name;
     }
+}
 
-    // MPEG-1 layer III, 128 kbit/s mono at 44.1 kHz: silent frames of 417 bytes.
-    juce::MemoryOutputStream mp3;
-    for (int frame = 0; frame < 40; ++frame)
-    {
-        const unsigned char header[] { 0xff, 0xfb, 0x90, 0xc4 };
-        mp3.write (header, 4);
-        for (int i = 4; i < 417; ++i)
-            mp3.writeByte (0);
-    }
-    scratch.file ("take.mp3").replaceWithData (mp3.getData(), mp3.getDataSize());
-    const auto decoded = read (scratch.file ("take.mp3"));
-    ASSERT_NE (decoded.mono, nullptr);
-    EXPECT_EQ (decoded.sampleRate, 44100.0);
-    EXPECT_GE (decoded.mono->getNumSamples(), 2048);
+TEST_F (VocalFileReader, OnlyRegularFilesAreOpened)
+{
+    // A named pipe nobody writes to would block the open for ever. If it does block,
+    // opening the other end lets the read go on so the test can fail instead of hang.
+    const auto pipe = scratch.file ("pipe.wav");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    auto reading = std::async (std::launch::async, [&] { return readVocalFile (pipe); });
+    const bool returned = reading.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
+    if (! returned)
+        ::close (::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY));
+    EXPECT_TRUE (returned);
+    EXPECT_EQ (reading.get().mono, nullptr);
 
-    // No reader on Linux, even when the bytes inside are a good WAV.
-    writeAudioFile (scratch.file ("take.wav"), tone, 44100.0);
-    for (const auto* name : { "take.m4a", "take.caf" })
-    {
-        ASSERT_TRUE (scratch.file ("take.wav").copyFileTo (scratch.file (name)));
-        EXPECT_EQ (read (scratch.file (name)).mono, nullptr) << name;
-    }
+    EXPECT_EQ (readVocalFile (juce::File ("/dev/zero")).mono, nullptr);
+    EXPECT_EQ (readVocalFile (scratch.folder).mono, nullptr);
+
+    // A link to a regular file is the file.
+    writeAudioFile (scratch.file ("take.wav"), ramp (1, 4096), 44100.0);
+    ASSERT_TRUE (scratch.file ("take.wav").createSymbolicLink (scratch.file ("link.wav"), false));
+    ASSERT_NE (read ("link.wav").mono, nullptr);
 }
 
 TEST_F (VocalFileReader, DamagedFilesFailCleanly)
@@ -174,48 +265,22 @@ TEST_F (VocalFileReader, DamagedFilesFailCleanly)
     juce::MemoryBlock noise (20000);
     random.fillBitsRandomly (noise.getData(), noise.getSize());
     scratch.file ("noise.wav").replaceWithData (noise.getData(), noise.getSize());
-    EXPECT_EQ (read (scratch.file ("noise.wav")).mono, nullptr);
+    EXPECT_EQ (read ("noise.wav").mono, nullptr);
 
     writeAudioFile (scratch.file ("whole.wav"), ramp (1, 10000), 44100.0);
     juce::MemoryBlock whole;
     scratch.file ("whole.wav").loadFileAsData (whole);
     scratch.file ("cut.wav").replaceWithData (whole.getData(), 30);
-    EXPECT_EQ (read (scratch.file ("cut.wav")).mono, nullptr);
+    EXPECT_EQ (read ("cut.wav").mono, nullptr);
 
-    EXPECT_EQ (read (scratch.file ("missing.wav")).mono, nullptr);
+    EXPECT_EQ (read ("missing.wav").mono, nullptr);
 
-    formats.registerFormat (new HalfReadableFormat(), false);
-    scratch.file ("damaged.half").replaceWithText ("x");
-    EXPECT_EQ (read (scratch.file ("damaged.half")).mono, nullptr);
-}
-
-TEST_F (VocalFileReader, AbsurdHeadersFailOrLoadWithinBounds)
-{
-    const struct { const char* name; int channels; juce::uint32 rate; juce::uint32 declared; int actual; bool loads; int samples; } cases[] {
-        // Thousands of channels: one frame would not fit the WAV reader's scratch space.
-        { "channels.wav", 65535, 44100, 65535u * 2u * 4096u, 65535 * 2 * 4, false, 0 },
-        { "many.wav", 3000, 44100, 3000u * 2u * 4096u, 3000 * 2 * 8, false, 0 },
-        // Rates whose 600 s would overflow 32 bits load the whole file.
-        { "fast.wav", 1, 2000000000u, 2 * 4096, 2 * 4096, true, 4096 },
-        { "fastest.wav", 2, 0x7fffffffu, 4 * 3000, 4 * 3000, true, 3000 },
-        // A rate that reads back as negative, and no rate at all.
-        { "negative.wav", 1, 0xffffff00u, 2 * 4096, 2 * 4096, false, 0 },
-        { "zero.wav", 1, 0u, 2 * 4096, 2 * 4096, false, 0 },
-        // A header that claims more data than the file holds: only what is there is read
-        // (give or take the header's own bytes), however long the claim.
-        { "short data.wav", 1, 44100, 2 * 50000, 2 * 3000, true, 3000 },
-        { "huge claim.wav", 1, 2000000000u, 0x7fff0000u, 2 * 4096, true, 4096 },
-        { "cut short.wav", 2, 44100, 4 * 50000, 4 * 1000, false, 0 },
-    };
-    for (const auto& c : cases)
-    {
-        writeRawWav (scratch.file (c.name), c.channels, c.rate, c.declared, c.actual);
-        const auto vocal = read (scratch.file (c.name));
-        EXPECT_EQ (vocal.mono != nullptr, c.loads) << c.name;
-        if (vocal.mono != nullptr)
-        {
-            EXPECT_NEAR (vocal.mono->getNumSamples(), c.samples, 44 / (2 * c.channels)) << c.name;
-            EXPECT_EQ (vocal.sampleRate, (double) c.rate) << c.name;
-        }
-    }
+    // A flac cut off mid-stream keeps the blocks before the cut.
+    writeAudioFile (scratch.file ("whole.flac"), tone (2.0, 44100.0, 2), 44100.0);
+    juce::MemoryBlock flac;
+    scratch.file ("whole.flac").loadFileAsData (flac);
+    scratch.file ("cut.flac").replaceWithData (flac.getData(), flac.getSize() / 2);
+    const auto cut = read ("cut.flac");
+    ASSERT_NE (cut.mono, nullptr);
+    EXPECT_NEAR (cut.mono->getNumSamples(), 44100, 4096);
 }

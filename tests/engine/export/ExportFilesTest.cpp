@@ -263,3 +263,162 @@ TEST (ExportFiles, FailedWritesLeaveNoFileAndKeepTheCache)
         }
     }
 }
+
+namespace
+{
+// The hex digits `createExportFile` draws from a generator with this seed, in order.
+juce::StringArray hexDigitsOf (juce::int64 seed, int count)
+{
+    juce::Random random (seed);
+    juce::StringArray digits;
+    for (int i = 0; i < count; ++i)
+        digits.add (juce::String::toHexString (random.nextInt (65536)).paddedLeft ('0', 4));
+    return digits;
+}
+} // namespace
+
+TEST (ExportFiles, TakenNamesAreSkippedAndLinksAtThemNeverFollowed)
+{
+    ScopedExportHome home;
+    ExportProcessor processor;
+    const auto outside = home.home.getChildFile ("outside");
+    outside.createDirectory();
+    const auto existing = outside.getChildFile ("existing.wav");
+    existing.replaceWithText ("keep me");
+    const auto digits = hexDigitsOf (42, 5);
+    const ExportName name { "Lead vocal", " chop 01 C3" };
+
+    // The time stamp in the name may tick between two calls: try again on a new second.
+    for (int round = 0; round < 3; ++round)
+    {
+        auto probe = processor.createExportFile ("Chops", name, ".wav", juce::Random (42));
+        ASSERT_NE (probe.stream, nullptr);
+        probe.stream.reset();
+        probe.file.deleteFile();
+        const auto stem = probe.file.getFileName().dropLastCharacters (8);
+        const auto at = [&] (int i) { return home.folder ("Chops").getChildFile (stem + digits[i] + ".wav"); };
+
+        ASSERT_TRUE (outside.getChildFile ("escaped.wav").createSymbolicLink (at (0), false)); // dangling
+        ASSERT_TRUE (existing.createSymbolicLink (at (1), false));
+        at (2).replaceWithText ("an earlier export");
+        at (3).createDirectory();
+
+        auto created = processor.createExportFile ("Chops", name, ".wav", juce::Random (42));
+        ASSERT_NE (created.stream, nullptr);
+        created.stream->writeText ("new", false, false, nullptr);
+        const auto written = created.finish (true);
+        if (written.file.getFileName().startsWith (stem))
+        {
+            EXPECT_EQ (written.file, at (4));
+            EXPECT_EQ (written.file.loadFileAsString(), "new");
+            EXPECT_FALSE (outside.getChildFile ("escaped.wav").exists());
+            EXPECT_EQ (existing.loadFileAsString(), "keep me");
+            EXPECT_EQ (at (2).loadFileAsString(), "an earlier export");
+            return;
+        }
+        home.folder ("Chops").deleteRecursively();
+    }
+    FAIL() << "the clock kept ticking over";
+}
+
+TEST (ExportFiles, AnExportReplacedOnDiskIsWrittenAgain)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> replace;
+    };
+    const Case cases[] = {
+        { "other bytes of the same size",
+          [] (const juce::File& f)
+          {
+              juce::Thread::sleep (20); // past the file system's clock tick, as any later write is
+              juce::MemoryBlock bytes;
+              f.loadFileAsData (bytes);
+              bytes[bytes.getSize() - 1] ^= 0x55;
+              f.replaceWithData (bytes.getData(), bytes.getSize());
+          } },
+        { "the same bytes written later",
+          [] (const juce::File& f) { f.setLastModificationTime (f.getLastModificationTime() + juce::RelativeTime::seconds (2)); } },
+        { "a link to a copy",
+          [] (const juce::File& f)
+          {
+              const auto copy = f.getSiblingFile ("copy.bin");
+              f.copyFileTo (copy);
+              f.deleteFile();
+              copy.createSymbolicLink (f, false);
+          } },
+        { "deleted", [] (const juce::File& f) { f.deleteFile(); } },
+    };
+    const std::function<juce::File (ExportProcessor&)> exports[] = {
+        [] (ExportProcessor& p) { return p.exportChopFile (2); },
+        [] (ExportProcessor& p) { return p.exportLoopWav(); },
+        [] (ExportProcessor& p) { return p.exportPatternMidi(); },
+    };
+
+    for (const auto& run : exports)
+    {
+        for (const auto& c : cases)
+        {
+            ScopedExportHome home;
+            ExportProcessor processor;
+            loadPad (processor, 2, 62.0f, makeBuffer (3000));
+            processor.loop.buffer = makeBuffer (3000);
+
+            const auto first = run (processor);
+            ASSERT_TRUE (first.existsAsFile()) << c.what;
+            ASSERT_EQ (run (processor), first) << c.what;
+
+            c.replace (first);
+            const auto second = run (processor);
+            EXPECT_NE (second, first) << c.what << ": " << first.getFileName();
+            EXPECT_TRUE (second.existsAsFile()) << c.what;
+        }
+    }
+}
+
+TEST (ExportFiles, LongVocalNamesAreCutSoTheRestOfTheNameFits)
+{
+    const struct
+    {
+        const char* what;
+        juce::String vocal;
+    } vocals[] = {
+        { "300 letters", juce::String::repeatedString ("a", 300) },
+        { "120 four-byte characters", juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xa4"), 120) },
+        { "200 two-byte characters", juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 200) },
+        { "mixed widths", juce::String::repeatedString (juce::String::fromUTF8 ("ab\xe2\x99\xaa"), 60) },
+    };
+    const struct
+    {
+        std::function<juce::File (ExportProcessor&)> run;
+        const char* detail;
+        const char* extension;
+    } exports[] = {
+        { [] (ExportProcessor& p) { return p.exportChopFile (2); }, " chop 03 D3", "\\.wav" },
+        { [] (ExportProcessor& p) { return p.exportGateWav(); }, " GATE VOCAL HOLD 135bpm", "\\.wav" },
+        { [] (ExportProcessor& p) { return p.exportPatternMidi(); }, " STUTTER x4", "\\.mid" },
+    };
+
+    for (const auto& vocal : vocals)
+    {
+        for (const auto& e : exports)
+        {
+            ScopedExportHome home;
+            ExportProcessor processor;
+            processor.vocalName = vocal.vocal;
+            loadPad (processor, 2, 62.0f, makeBuffer (1000));
+            processor.gate.buffer = makeBuffer (1000);
+
+            const auto file = e.run (processor);
+            ASSERT_TRUE (file.existsAsFile()) << vocal.what << e.detail;
+            const auto name = file.getFileName();
+            const auto bytes = (int) name.getNumBytesAsUTF8();
+            EXPECT_LE (bytes, 255) << vocal.what << e.detail;
+            EXPECT_GT (bytes, 255 - 4) << vocal.what << e.detail; // cut by at most one character
+            const std::regex tail (std::string (e.detail) + R"(_\d{8}-\d{6}_[0-9a-f]{4})" + e.extension + "$");
+            EXPECT_TRUE (std::regex_search (name.toStdString(), tail)) << name;
+            EXPECT_TRUE (vocal.vocal.startsWith (name.upToFirstOccurrenceOf (e.detail, false, false))) << name;
+        }
+    }
+}

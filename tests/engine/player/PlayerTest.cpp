@@ -106,18 +106,20 @@ TEST_F (PlayerTest, NotesSixtyToSeventyFiveStartPadsAtTheirVelocity)
         chops.emplace_back (pad, constant (1000, (float) (pad + 1) / 32.0f));
     publish (chops);
 
-    struct Case { int note, velocity, pad; };
-    for (const auto& c : { Case { 59, 100, -1 }, Case { 60, 127, 0 }, Case { 75, 64, 15 }, Case { 76, 100, -1 },
-                           Case { 60, 0, -1 } })
+    // Raw note-on bytes as a host hands them over; data bytes count only their low 7 bits.
+    struct Case { int note, velocity, pad, level; };
+    for (const auto& c : { Case { 59, 100, -1, 0 }, Case { 60, 127, 0, 127 }, Case { 75, 64, 15, 64 },
+                           Case { 76, 100, -1, 0 }, Case { 60, 0, -1, 0 },
+                           Case { 60, 0xff, 0, 127 }, Case { 0x80 | 61, 100, 1, 100 }, Case { 60, 0x80, -1, 0 } })
     {
         SetUp(); // stop the previous case's voices
-        const auto out = process (256, { noteOn (c.note, c.velocity, 0) });
+        const auto out = process (256, { { juce::MidiMessage (0x90, c.note, c.velocity), 0 } });
         if (c.pad < 0)
         {
             EXPECT_TRUE (isSilent (out)) << c.note << " / " << c.velocity;
             continue;
         }
-        const float expected = (float) (c.pad + 1) / 32.0f * ((float) c.velocity / 127.0f);
+        const float expected = (float) (c.pad + 1) / 32.0f * ((float) c.level / 127.0f);
         for (int channel : { 0, 1 })
             for (int i : { 0, 255 })
                 EXPECT_FLOAT_EQ (out.getSample (channel, i), expected) << c.note << " ch " << channel << " at " << i;

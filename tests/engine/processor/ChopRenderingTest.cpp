@@ -1,3 +1,4 @@
+#include "tests/engine/AudioFileFixtures.h"
 #include "tests/engine/RenderFixtures.h"
 
 #include "engine/common/BufferHelpers.h"
@@ -186,19 +187,11 @@ TEST (ChopHandOver, LoadedVocalPlaysPadZeroOnNote60)
 {
     const double rate = 44100.0;
     const auto vocal = makeSyntheticVocal (8, rate);
-    const juce::TemporaryFile file (".wav");
-    {
-        juce::WavAudioFormat wav;
-        auto stream = file.getFile().createOutputStream();
-        ASSERT_NE (stream, nullptr);
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 1, 24, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        stream.release();
-        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (*vocal.buffer, 0, vocal.buffer->getNumSamples()));
-    }
+    const ScratchFolder scratch;
+    writeAudioFile (scratch.file ("notes.wav"), *vocal.buffer, rate, 24);
 
     VarnelProcessor processor;
-    ASSERT_TRUE (processor.loadVocal (file.getFile()));
+    ASSERT_TRUE (processor.loadVocal (scratch.file ("notes.wav")));
 
     // Tick until the analysis has been handed over.
     for (int tick = 0; tick < 1500 && processor.analysisJob != nullptr; ++tick)
@@ -207,8 +200,9 @@ TEST (ChopHandOver, LoadedVocalPlaysPadZeroOnNote60)
         processor.timerCallback();
     }
     ASSERT_EQ (processor.analysisJob, nullptr);
-    if (processor.analysis.chops.empty())
-        GTEST_SKIP() << "no chops after the hand-over";
+    // Each of the eight sung notes becomes a chop on a loaded pad of its own.
+    ASSERT_EQ (processor.analysis.chops.size(), 8u);
+    EXPECT_EQ (processor.loadedPadCount(), 8);
 
     const auto bank = processor.publishedBank;
     ASSERT_TRUE (processor.pads[0].loaded);

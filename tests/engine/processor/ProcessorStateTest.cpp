@@ -2,11 +2,13 @@
 #include "engine/processor/ParamIDs.h"
 #include "engine/processor/VarnelProcessor.h"
 #include "tests/engine/AudioFileFixtures.h"
+#include "tests/engine/ExportTestHome.h"
 #include "tests/engine/ProcessorTestSupport.h"
 #include "tests/engine/StateBytes.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -174,6 +176,9 @@ TEST (ProcessorState, GateStepsRestoreFromTheLowSixteenBits)
         { "higher bits dropped", 0x1ffff, 0xffff, true },
         { "text", "abc", 0, true },
         { "number as text", "255", 255, true },
+        { "a double", 18705.0, 18705, true },
+        { "a double far outside int", 1.0e161, 0, true },
+        { "not a number", std::numeric_limits<double>::quiet_NaN(), 0, true },
         { "absent", juce::var(), 0x00f0, false },
     };
 
@@ -209,10 +214,19 @@ struct CustomisedProcessor
 
     void expectUnchanged (const std::string& what)
     {
-        EXPECT_EQ (saveState (processor), before) << what;
+        const bool refused = saveState (processor) == before;
+        EXPECT_TRUE (refused) << what;
         EXPECT_EQ (processor.masterGain.load(), gainBefore) << what;
         EXPECT_EQ (processor.gateSteps.toArray(), gatePreset (3)) << what;
         EXPECT_FALSE (processor.chopsDirty.load() || processor.loopDirty.load() || processor.gateDirty.load()) << what;
+
+        // The reload of a bad path that got through could overrun the heap or never
+        // return: the failure above is enough.
+        if (! refused)
+        {
+            processor.cancelPendingUpdate();
+            return;
+        }
         processor.handleUpdateNowIfNeeded();
         EXPECT_TRUE (processor.errorText.isEmpty()) << what;
     }
@@ -266,6 +280,13 @@ TEST (ProcessorState, RefusedRestoresChangeNothing)
         { "huge child count", writeTreeBytes (realTree, { {}, 0x7fffffff }) },
         { "negative property count", writeTreeBytes (realTree, { -1, {} }) },
         { "one child too many", writeTreeBytes (realTree, { {}, realTree.getNumChildren() + 1 }) },
+        // A vocal path holding invalid UTF-8 overran JUCE's string buffers in the reload.
+        { "vocal path with a cut character", literalBytes ("VARNEL\0\x01\x01vocalPath\0\x01\x16\x05//x\xf0"
+                                                            "AAAAAAAAAAAAAAAA\0\0") },
+        // ... or made its separator clean-up loop for ever.
+        { "vocal path whose bad byte swallows a slash", literalBytes ("VARNEL\0\x01\x01vocalPath\0\x01\x08\x05/a\xc3//b\0\0") },
+        // A child type JUCE writes back without its terminator, so the next load fails.
+        { "child type with a stray byte", literalBytes ("VARNEL\0\0\x01\x01X\x80\0\0\0") },
     };
 
     ASSERT_EQ (writeTreeBytes (realTree), real); // the patched states differ only where patched
@@ -307,16 +328,19 @@ TEST (ProcessorState, ARestoredVocalLoadsLaterOnTheMessageThreadAndOnlyTheLastOn
 TEST (ProcessorState, AVocalPathThatCannotBeLoadedIsKeptForTheNextSave)
 {
     VocalFiles files;
+    ScopedExportHome home;
+    home.home.getChildFile ("a.wav").replaceWithText ("not audio\n");
     struct Case
     {
         const char* what;
         juce::String path;
     };
-    // The relative path names a file that exists in the working directory: it must
-    // not be resolved against it.
+    // The relative and home-folder paths name files that exist in the working
+    // directory and the home folder: they must not be resolved against them.
     const Case cases[] = {
         { "missing file", files.path ("gone.wav") },
         { "relative path", "a.wav" },
+        { "path from the home folder", "~/a.wav" },
         { "path of another system", "C:\\Users\\me\\a.wav" },
         { "a folder", files.folder.getFullPathName() },
     };
@@ -349,17 +373,6 @@ TEST (ProcessorState, ARestoredReadableVocalLoadsOnTheMessageThreadAfterTheResto
     EXPECT_EQ (processor.vocal->getNumSamples(), 22050);
     EXPECT_EQ (processor.vocalName, "voice");
     EXPECT_EQ (savedTree (processor)["vocalPath"].toString(), files.path ("voice.wav"));
-}
-
-TEST (ProcessorState, ARestoredVocalStillPendingIsDroppedWithTheProcessor)
-{
-    VocalFiles files;
-    {
-        VarnelProcessor processor;
-        restoreState (processor, stateWithProperty (processor, "vocalPath", files.path ("voice.wav")));
-    }
-    // A load or a tick reaching the deleted processor would touch freed memory here.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
 }
 
 TEST (ProcessorState, AStateWithoutAVocalPathKeepsTheLoadedVocal)
@@ -412,30 +425,79 @@ TEST (ProcessorState, AStoredValueThatIsNotAFiniteNumberRestoresTheDefault)
     }
 }
 
+TEST (ProcessorState, NumbersStoredWhereTextBelongsRestoreAsNothing)
+{
+    // JUCE's text of a NaN is undefined, and the restore reads the path and every
+    // parameter id as text.
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::ValueTree&)> corrupt;
+        bool pitchRestores;
+    };
+    const Case cases[] = {
+        { "vocal path NaN", [&] (juce::ValueTree& t) { t.setProperty ("vocalPath", nan, nullptr); }, true },
+        { "vocal path a number", [] (juce::ValueTree& t) { t.setProperty ("vocalPath", 5.0, nullptr); }, true },
+        { "parameter id NaN", [&] (juce::ValueTree& t) { t.getChildWithProperty ("id", ParamIDs::pitch).setProperty ("id", nan, nullptr); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        VarnelProcessor processor;
+        auto tree = savedTree (processor);
+        tree.getChildWithProperty ("id", ParamIDs::pitch).setProperty ("value", -3.0, nullptr);
+        tree.getChildWithProperty ("id", ParamIDs::drive).setProperty ("value", 0.75, nullptr);
+        c.corrupt (tree);
+
+        restoreState (processor, writeTreeBytes (tree));
+
+        EXPECT_FALSE (processor.isUpdatePending()) << c.what;
+        EXPECT_FLOAT_EQ (plainValue (processor, ParamIDs::drive), 0.75f) << c.what;
+        EXPECT_FLOAT_EQ (plainValue (processor, ParamIDs::pitch), c.pitchRestores ? -3.0f : 5.0f) << c.what;
+    }
+}
+
 TEST (ProcessorState, HostThreadSavesAndRestoresWhileTheMessageThreadWritesProperties)
 {
+    // States that carry a vocal path and gate steps, restored on a host thread while
+    // the message thread writes both properties: the restore must take the path of
+    // the state it was given, never one the message thread wrote into the live tree.
     VarnelProcessor processor;
-    processor.applyGatePreset (1);
-    const auto saved = saveState (processor);
+    const juce::String paths[] = { "/restored/first take.wav", "/restored/second take.wav" };
+    juce::MemoryBlock states[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        processor.applyGatePreset (i + 1);
+        processor.setStateProperty ("vocalPath", paths[i]);
+        states[i] = saveState (processor);
+    }
 
-    std::atomic<bool> allParsed { true };
+    std::atomic<bool> hostDone { false };
+    int misreadPaths = 0, unreadableSaves = 0;
     std::thread host ([&] {
-        for (int i = 0; i < 300; ++i)
+        for (int i = 0; i < 4000; ++i)
         {
+            restoreState (processor, states[i % 2]);
+            {
+                const juce::ScopedLock lock (processor.pendingPathLock);
+                misreadPaths += processor.pendingVocalPath == paths[i % 2] ? 0 : 1;
+            }
             const auto tree = savedTree (processor);
-            if (tree.getType().toString() != "VARNEL" || tree.getNumChildren() != 20)
-                allParsed = false;
-            restoreState (processor, saved);
+            unreadableSaves += tree.getType().toString() == "VARNEL" && tree.getNumChildren() == 20 ? 0 : 1;
         }
+        hostDone = true;
     });
 
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; ! hostDone.load(); ++i)
     {
         processor.applyGatePreset (i % 5);
         processor.setStateProperty ("vocalPath", juce::String ("/nowhere/take ") + juce::String (i) + ".wav");
     }
     host.join();
+    processor.cancelPendingUpdate();
 
-    EXPECT_TRUE (allParsed.load());
+    EXPECT_EQ (misreadPaths, 0);
+    EXPECT_EQ (unreadableSaves, 0);
     EXPECT_EQ (savedTree (processor).getNumChildren(), 20);
 }

@@ -22,12 +22,12 @@ juce::ValueTree richTree()
     tree.setProperty ("no", false, nullptr);
     tree.setProperty ("text", "/home/me/take 1.wav", nullptr);
     tree.setProperty ("empty text", "", nullptr);
-    tree.setProperty (juce::String::fromUTF8 ("\xc3\x84rger"), juce::String::fromUTF8 ("\xe2\x99\xaa"), nullptr);
+    tree.setProperty (juce::String::fromUTF8 ("\xc3\x84rger"), juce::String::fromUTF8 ("\xe2\x99\xaa \xf0\x9f\x8e\xa4"), nullptr);
     tree.setProperty ("binary", juce::MemoryBlock ("\x00\x01\x02", 3), nullptr);
-    tree.setProperty ("array", juce::Array<juce::var> { 1, "two", juce::Array<juce::var> { 3.0, juce::var() } }, nullptr);
+    tree.setProperty ("array", juce::Array<juce::var> { 1, "two", juce::Array<juce::var> { 3.0, juce::var(), juce::String::fromUTF8 ("\xc3\xa9") } }, nullptr);
     tree.setProperty ("empty array", juce::Array<juce::var>(), nullptr);
 
-    juce::ValueTree child ("PARAM");
+    juce::ValueTree child (juce::String::fromUTF8 ("PAR\xc3\x84M"));
     child.setProperty ("id", "pitch", nullptr);
     child.setProperty ("value", 5.0, nullptr);
     juce::ValueTree grandChild ("DEEPER");
@@ -105,6 +105,17 @@ TEST (StateValidation, RefusesBytesThatJuceWouldMisreadOrReadForever)
         { "overlong name", textThenBytes ("VARNEL", { 0x01, 0x01, 0xc0, 0x80, 0, 0x00, 0x00 }) },
         { "empty property name", textThenBytes ("VARNEL", { 0x01, 0x01, 0, 0x00, 0x00 }) },
         { "empty child type", textThenBytes ("VARNEL", { 0x00, 0x01, 0x01, 0, 0x00, 0x00 }) },
+        // Names and strings that are not UTF-8: JUCE's strings size themselves by the
+        // decoded text and copy the raw bytes, or write a name back without its end.
+        { "name with a stray byte after its start", textThenBytes ("VARNEL", { 0x00, 0x01, 0x01, 'X', 0x80, 0, 0x00, 0x00 }) },
+        { "property name ending in half a character", textThenBytes ("VARNEL", { 0x01, 0x01, 'a', 0xc3, 0, 0x00, 0x00 }) },
+        { "string cut inside a character", textThenBytes ("VARNEL", { 0x01, 0x01, 'a', 0, 0x01, 0x05, 0x05, '/', 'x', 0xf0, 'A', 0x00 }) },
+        { "string with a character swallowing a slash", textThenBytes ("VARNEL", { 0x01, 0x01, 'a', 0, 0x01, 0x05, 0x05, '/', 0xc3, '/', 0, 0x00 }) },
+        { "string with an overlong slash", textThenBytes ("VARNEL", { 0x01, 0x01, 'a', 0, 0x01, 0x04, 0x05, 0xc0, 0xaf, 0, 0x00 }) },
+        { "string with a surrogate", textThenBytes ("VARNEL", { 0x01, 0x01, 'a', 0, 0x01, 0x05, 0x05, 0xed, 0xa0, 0x80, 0, 0x00 }) },
+        { "string above U+10FFFF", textThenBytes ("VARNEL", { 0x01, 0x01, 'a', 0, 0x01, 0x06, 0x05, 0xf4, 0x90, 0x80, 0x80, 0, 0x00 }) },
+        { "string with a five-byte lead", textThenBytes ("VARNEL", { 0x01, 0x01, 'a', 0, 0x01, 0x03, 0x05, 0xf8, 0, 0x00 }) },
+        { "array holding a bad string", textThenBytes ("VARNEL", { 0x01, 0x01, 'a', 0, 0x01, 0x08, 0x07, 0x01, 0x01, 0x01, 0x03, 0x05, 0xff, 0, 0x00 }) },
         // JUCE reads nested children recursively; this deep a tree would overflow its stack.
         { "children nested 100000 deep", nestedChildren (100000) },
     };

@@ -97,7 +97,7 @@ struct AnalysingProcessor
     AnalysingProcessor()
     {
         giveShortVocal (processor);
-        processor.analysisJob = std::make_unique<VarnelProcessor::AnalysisJob> (processor.vocal, 44100.0);
+        processor.analysisJob = std::make_unique<VarnelProcessor::AnalysisJob> (processor.vocal, 44100.0, processor.workers);
         clearDirtyFlags (processor);
     }
 
@@ -302,7 +302,34 @@ TEST (VarnelProcessorTimer, RebuildAllRendersEverythingAndNotifiesOnce)
     EXPECT_TRUE (ready.changes.takeChange());
 }
 
-TEST (VarnelProcessorLifetime, DeletingDuringAnAnalysisStopsItAndNothingRunsAfterwards)
+namespace
+{
+// What of a processor could still run once its members start to go.
+struct Teardown
+{
+    bool seen = false, timerRunning = true, reloadPending = true, analysisExists = true;
+};
+
+// Held only by the processor's keep-alive list, so it is destroyed with the
+// processor's members: after the destructor's body has run, while the timer and
+// async-update bases and the analysis job member are still there.
+struct TeardownProbe
+{
+    TeardownProbe (VarnelProcessor& p, Teardown& t) : processor (p), teardown (t) {}
+    ~TeardownProbe()
+    {
+        teardown = { true, processor.isTimerRunning(), processor.isUpdatePending(), processor.analysisJob != nullptr };
+    }
+
+    VarnelProcessor& processor;
+    Teardown& teardown;
+};
+} // namespace
+
+// Deleting a processor with a running analysis and a restored vocal still waiting
+// to load: the timer, the reload and the analysis are stopped before any member is
+// destroyed, and deleting returns once the analysis has let go of the vocal.
+TEST (VarnelProcessorLifetime, DestructionStopsTheTimerTheReloadAndTheAnalysisFirst)
 {
     ScratchFolder scratch;
     juce::AudioBuffer<float> noise (1, 44100 * 20);
@@ -311,12 +338,23 @@ TEST (VarnelProcessorLifetime, DeletingDuringAnAnalysisStopsItAndNothingRunsAfte
         noise.setSample (0, i, (random.nextFloat() - 0.5f) * 0.6f);
     writeAudioFile (scratch.file ("long.wav"), noise, 44100.0);
 
+    Teardown teardown;
+    std::weak_ptr<const juce::AudioBuffer<float>> vocal;
     {
         VarnelProcessor processor;
         ASSERT_TRUE (processor.loadVocal (scratch.file ("long.wav"))) << processor.errorText;
-        ASSERT_NE (processor.analysisJob, nullptr);
-        EXPECT_TRUE (processor.analysisJob->isThreadRunning());
+        ASSERT_TRUE (processor.analysisJob->isThreadRunning());
+        juce::MemoryBlock state;
+        processor.getStateInformation (state); // it names the loaded vocal
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        ASSERT_TRUE (processor.isUpdatePending());
+        ASSERT_TRUE (processor.isTimerRunning());
+        vocal = processor.vocal;
+        processor.keepAliveAdd (std::make_shared<const TeardownProbe> (processor, teardown));
     }
-    // A tick or a change message reaching the deleted processor would touch freed memory.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    ASSERT_TRUE (teardown.seen);
+    EXPECT_FALSE (teardown.timerRunning);
+    EXPECT_FALSE (teardown.reloadPending);
+    EXPECT_FALSE (teardown.analysisExists);
+    EXPECT_TRUE (vocal.expired());
 }

@@ -205,7 +205,8 @@ TEST (AnalysisJob, SignalledJobFinishesWithoutResult)
     const SharedBuffer vocal = std::make_shared<const juce::AudioBuffer<float>> (
         renderSyllables (syllableTrain (notes, 0.23, 0.15), 44100.0, 0.6 + 400 * 0.38));
 
-    VarnelProcessor::AnalysisJob job (vocal, 44100.0);
+    WorkerPool workers (2);
+    VarnelProcessor::AnalysisJob job (vocal, 44100.0, workers);
     EXPECT_EQ (job.getThreadName(), "Stabwright analysis");
     ASSERT_TRUE (job.startThread());
     job.signalThreadShouldExit();
@@ -216,7 +217,7 @@ TEST (AnalysisJob, SignalledJobFinishesWithoutResult)
     EXPECT_TRUE (job.result.chops.empty());
     EXPECT_EQ (job.result.onsetCount, 0);
 
-    VarnelProcessor::AnalysisJob complete (vocal, 44100.0);
+    VarnelProcessor::AnalysisJob complete (vocal, 44100.0, workers);
     complete.run(); // on this thread: nothing asks it to exit
     EXPECT_TRUE (complete.finished.load());
     EXPECT_TRUE (complete.done.load());

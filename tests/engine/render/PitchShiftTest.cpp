@@ -1,73 +1,13 @@
 #include "engine/render/PitchShift.h"
 
+#include "tests/stretch/NoiseSignal.h"
+#include "tests/stretch/ToneMeasures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
-
-namespace
-{
-constexpr double twoPi = 6.283185307179586476925286766559;
-
-std::vector<float> sine (double frequency, double sampleRate, int count, float amplitude = 0.5f)
-{
-    std::vector<float> x (static_cast<std::size_t> (count));
-    for (int i = 0; i < count; ++i)
-        x[static_cast<std::size_t> (i)] = amplitude * static_cast<float> (std::sin (twoPi * frequency * i / sampleRate));
-    return x;
-}
-
-// Frequency of the strongest partial near `guess` in x[from, to): the maximum of
-// the Blackman-Harris windowed spectrum, found by a grid and a golden-section search.
-double measureFrequency (const std::vector<float>& x, std::size_t from, std::size_t to, double sampleRate, double guess)
-{
-    std::vector<double> segment (to - from);
-    const auto n = segment.size();
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const double p = twoPi * static_cast<double> (i) / static_cast<double> (n - 1);
-        segment[i] = x[from + i] * (0.35875 - 0.48829 * std::cos (p) + 0.14128 * std::cos (2 * p) - 0.01168 * std::cos (3 * p));
-    }
-    const auto power = [&] (double f)
-    {
-        const double stepRe = std::cos (twoPi * f / sampleRate), stepIm = std::sin (twoPi * f / sampleRate);
-        double unitRe = 1.0, unitIm = 0.0, sumRe = 0.0, sumIm = 0.0;
-        for (const auto v : segment)
-        {
-            sumRe += v * unitRe;
-            sumIm += v * unitIm;
-            const double re = unitRe * stepRe - unitIm * stepIm;
-            unitIm = unitRe * stepIm + unitIm * stepRe;
-            unitRe = re;
-        }
-        return sumRe * sumRe + sumIm * sumIm;
-    };
-    const double lo = guess * 0.97, hi = guess * 1.03, cell = (hi - lo) / 120.0;
-    double best = lo;
-    for (int i = 0; i <= 120; ++i)
-        if (power (lo + cell * i) > power (best))
-            best = lo + cell * i;
-    double a = best - cell, b = best + cell;
-    for (int i = 0; i < 40; ++i)
-    {
-        const double m1 = a + (b - a) * 0.382, m2 = a + (b - a) * 0.618;
-        if (power (m1) > power (m2))
-            b = m2;
-        else
-            a = m1;
-    }
-    return 0.5 * (a + b);
-}
-
-double rms (const float* x, std::size_t count)
-{
-    double sum = 0.0;
-    for (std::size_t i = 0; i < count; ++i)
-        sum += static_cast<double> (x[i]) * x[i];
-    return std::sqrt (sum / static_cast<double> (count));
-}
-} // namespace
 
 // Steady sines land on the requested pitch across the vocal range, both ways, at
 // both common rates, with their level kept.
@@ -82,8 +22,8 @@ TEST (PitchShift, ShiftedSinesLandOnThePitch)
                 ASSERT_EQ (shifted.size(), static_cast<std::size_t> (count));
                 const auto from = static_cast<std::size_t> (count / 4), to = static_cast<std::size_t> (3 * count / 4);
                 const double expected = frequency * std::pow (2.0, semitones / 12.0);
-                const double cents = 1200.0 * std::log2 (measureFrequency (shifted, from, to, rate, expected) / expected);
-                EXPECT_LT (std::abs (cents), 2.0) << frequency << " Hz " << semitones << " st at " << rate;
+                const double error = cents (measureFrequency (shifted, from, to, rate, expected), expected);
+                EXPECT_LT (std::abs (error), 2.0) << frequency << " Hz " << semitones << " st at " << rate;
                 const double level = rms (shifted.data() + from, to - from) / (0.5 / std::sqrt (2.0));
                 EXPECT_NEAR (level, 1.0, 0.12) << frequency << " Hz " << semitones << " st at " << rate;
             }
@@ -148,27 +88,97 @@ TEST (PitchShift, RunsAreDeterministic)
     EXPECT_EQ (pitchShiftKeepLength (x.data(), 30000, 44100.0, -5.0f), pitchShiftKeepLength (x.data(), 30000, 44100.0, -5.0f));
 }
 
-// A quieter copy of the input comes out as the same quieter copy of the output,
-// down to -60 dBFS.
+// A quieter copy of the input comes out as the same quieter copy of the output:
+// sample for sample at power-of-two scales, which float arithmetic carries
+// exactly, and at the same level and pitch at every other scale.
 TEST (PitchShift, OutputScalesWithTheInput)
 {
-    std::mt19937 rng (9);
-    std::normal_distribution<float> noise (0.0f, 0.05f);
+    const double rate = 44100.0;
     const int count = 30000;
-    auto x = sine (220.0, 44100.0, count, 0.4f);
-    for (auto& v : x)
-        v += noise (rng);
-    const auto reference = pitchShiftKeepLength (x.data(), count, 44100.0, 7.0f);
-    const double referenceRms = rms (reference.data(), reference.size());
-    for (const float k : { 0.5f, 0.03125f, 0.01f, 0.001f })
+    struct Case
     {
-        std::vector<float> quiet (x);
-        for (auto& v : quiet)
-            v *= k;
-        const auto shifted = pitchShiftKeepLength (quiet.data(), count, 44100.0, 7.0f);
-        double error = 0.0;
-        for (std::size_t i = 0; i < shifted.size(); ++i)
-            error += std::pow (shifted[i] / k - reference[i], 2.0);
-        EXPECT_LT (std::sqrt (error / static_cast<double> (count)) / referenceRms, 1e-4) << "scale " << k;
+        unsigned seed;
+        float semitones;
+    };
+    for (const auto& c : { Case { 1, 7.0f }, Case { 1, -12.0f }, Case { 9, -5.0f } })
+    {
+        auto x = sine (220.0, rate, count, 0.4f);
+        const auto hiss = noise (x.size(), c.seed);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] += 0.1f * hiss[i];
+        const auto scaledBy = [&x] (float k)
+        {
+            auto quiet = x;
+            for (auto& v : quiet)
+                v *= k;
+            return quiet;
+        };
+        const auto reference = pitchShiftKeepLength (x.data(), count, rate, c.semitones);
+        const auto from = static_cast<std::size_t> (count / 6), to = static_cast<std::size_t> (5 * count / 6);
+        const double referenceLevel = rms (reference.data() + from, to - from);
+        const double expectedHz = 220.0 * std::pow (2.0, c.semitones / 12.0);
+        const double referenceHz = measureFrequency (reference, from, to, rate, expectedHz);
+        SCOPED_TRACE (testing::Message() << "seed " << c.seed << ", " << c.semitones << " st");
+
+        for (int exponent = 1; exponent <= 10; ++exponent)
+        {
+            const float k = std::ldexp (1.0f, -exponent);
+            const auto shifted = pitchShiftKeepLength (scaledBy (k).data(), count, rate, c.semitones);
+            for (std::size_t i = 0; i < shifted.size(); ++i)
+                ASSERT_EQ (shifted[i], k * reference[i]) << "scale 2^-" << exponent << ", sample " << i;
+        }
+
+        for (const float k : { 0.3f, 0.01f, 0.001f })
+        {
+            const auto shifted = pitchShiftKeepLength (scaledBy (k).data(), count, rate, c.semitones);
+            EXPECT_NEAR (rms (shifted.data() + from, to - from) / (k * referenceLevel), 1.0, 0.002) << "scale " << k;
+            EXPECT_LT (std::abs (cents (measureFrequency (shifted, from, to, rate, expectedHz), referenceHz)), 0.1) << "scale " << k;
+        }
+    }
+}
+
+// A shifted click stays a click: nearly all of its energy lies within 2 ms of it,
+// and 40 ms later it has died away. Each figure is the mean over click positions
+// that cover one hop; the limits are about twice what the engine leaves.
+TEST (PitchShift, AClickStaysAClick)
+{
+    const double rate = 44100.0;
+    const int count = 26460, near = 88, late = 1764;
+    struct Case
+    {
+        float semitones;
+        double spreadLimit, tailLimit; // shares of the output energy
+    };
+    const Case cases[] = {
+        { 3.0f, 0.006, 0.00006 },
+        { 7.0f, 0.02, 0.0003 },
+        { -5.0f, 0.0066, 0.00008 },
+        { -12.0f, 0.009, 0.00018 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const int positions = 16;
+        double spread = 0.0, tail = 0.0;
+        for (int p = 0; p < positions; ++p)
+        {
+            const int at = 11025 + p * 83;
+            std::vector<float> click (static_cast<std::size_t> (count), 0.0f);
+            click[static_cast<std::size_t> (at)] = 0.8f;
+            const auto shifted = pitchShiftKeepLength (click.data(), count, rate, c.semitones);
+
+            const auto energy = [&shifted] (int from, int to)
+            {
+                double sum = 0.0;
+                for (auto i = static_cast<std::size_t> (from); i < static_cast<std::size_t> (to); ++i)
+                    sum += static_cast<double> (shifted[i]) * shifted[i];
+                return sum;
+            };
+            const double total = energy (0, count);
+            spread += (total - energy (at - near, at + near)) / total / positions;
+            tail += energy (at + late, count) / total / positions;
+        }
+        EXPECT_LT (spread, c.spreadLimit) << c.semitones << " st";
+        EXPECT_LT (tail, c.tailLimit) << c.semitones << " st";
     }
 }
