@@ -5,20 +5,20 @@
 // Per second of audio is the cost a further second adds: each round times a 1 s and a
 // 4 s excerpt, and (4 s - 1 s) / 3 takes every fixed per-call cost out, ours and the
 // peer's alike. The 0.3 s chop, the system's real workload, is timed per call, fixed
-// costs included. Rubber Band runs single-threaded, per mode and shift with its
+// costs included. Medians with their range. Rubber Band runs single-threaded, per mode and shift with its
 // default options and with the fastest of a few option sets, picked in a trial before
 // the timed rounds. Our engine also runs on the vocal at -140 dB, where denormal
 // arithmetic would show if it were not flushed.
 //
 // Usage: bench_PitchShiftBench [vocal.wav]
 
+#include "bench/BenchTiming.h"
 #include "engine/render/PitchShift.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <rubberband/RubberBandStretcher.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -32,7 +32,7 @@ constexpr double rate = 44100.0;
 constexpr double twoPi = 6.283185307179586476925286766559;
 constexpr int rounds = 15;
 constexpr int chopsPerRound = 4;
-const char* const defaultVocal = "/work/shared/fixtures/voice/singing-female.wav";
+const char* const defaultVocal = STABWRIGHT_FIXTURES_DIR "/singing-female.wav";
 
 using Signal = std::vector<float>;
 using RB = RubberBand::RubberBandStretcher;
@@ -140,25 +140,6 @@ struct Peer
     std::vector<std::pair<const char*, RB::Options>> optionSets;
 };
 
-double millisecondsOf (const std::function<void()>& call)
-{
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-}
-
-struct Spread
-{
-    double median, lower, upper; // median and quartiles
-};
-
-Spread spreadOf (std::vector<double> values)
-{
-    std::sort (values.begin(), values.end());
-    const auto at = [&values] (double q) { return values[static_cast<std::size_t> (q * static_cast<double> (values.size() - 1) + 0.5)]; };
-    return { at (0.5), at (0.25), at (0.75) };
-}
-
 // Frequency of the strongest partial near `guess` over the middle half of x: the
 // best cell of a fine grid over the Hann-windowed spectrum, refined by a parabola
 // through the log power of that cell and its neighbours.
@@ -259,7 +240,7 @@ int main (int argc, char** argv)
     std::printf ("Per s of audio: (4 s call - 1 s call) / 3 per round, fixed costs out. Chop: one 0.3 s call, fixed costs in.\n");
     std::printf ("Rubber Band: R2 (OptionEngineFaster), OptionThreadingNever, %zu-sample blocks; per mode its default options and,\n", peerBlock);
     std::printf ("where faster, the fastest listed option set (picked in a trial on the 4 s excerpt).\n");
-    std::printf ("Figures: median (quartiles) in ms; \"x\" is the peer's median over ours at full level.\n\n");
+    std::printf ("Figures: median (range) in ms; \"x\" is the peer's median over ours at full level.\n\n");
     std::printf ("| shift | engine | options | per s of audio | x | 0.3 s chop | x | 440 Hz sine, cents |\n");
     std::printf ("|---|---|---|---|---|---|---|---|\n");
 
@@ -326,8 +307,8 @@ int main (int argc, char** argv)
                 std::snprintf (chopRatio, sizeof chopRatio, "%.1f", chop.median / oursChop);
             }
             std::printf ("| %+.0f st | %s | %s | %.2f (%.2f-%.2f) | %s | %.2f (%.2f-%.2f) | %s | %s |\n", static_cast<double> (semitones),
-                         name.c_str(), options.c_str(), perSecond.median, perSecond.lower, perSecond.upper, perSecondRatio, chop.median,
-                         chop.lower, chop.upper, chopRatio, e == 1 ? "-" : pitchCheck (shift, semitones).c_str());
+                         name.c_str(), options.c_str(), perSecond.median, perSecond.least, perSecond.most, perSecondRatio, chop.median,
+                         chop.least, chop.most, chopRatio, e == 1 ? "-" : pitchCheck (shift, semitones).c_str());
             std::fflush (stdout);
         }
     }

@@ -38,7 +38,7 @@ Complex settleTo (Complex reference, float energy, Complex fallback, const Energ
 // Two complex vectors, real and imaginary parts.
 struct ComplexLanes
 {
-    Lanes re, im;
+    Float8 re, im;
 };
 
 inline void multiplyLanes (ComplexLanes& out, const ComplexLanes& a, const ComplexLanes& b)
@@ -52,7 +52,7 @@ inline void multiplyConjugateLanes (ComplexLanes& out, const ComplexLanes& a, co
 }
 
 // Each lane's four floats at rows[l] (two complex values in a row) as four vectors.
-inline void loadWindows (const float* base, const LaneInts& offsets, Lanes* columns)
+inline void loadWindows (const float* base, const Int32x8& offsets, Float8* columns)
 {
     const float* rows[8];
     for (int l = 0; l < 8; ++l)
@@ -61,22 +61,18 @@ inline void loadWindows (const float* base, const LaneInts& offsets, Lanes* colu
 }
 
 // Interpolation of the values v[i], v[i + 1] (re, im, re, im in w) at fraction f.
-inline void blendWindow (ComplexLanes& out, const Lanes* w, const Lanes& f)
+inline void blendWindow (ComplexLanes& out, const Float8* w, const Float8& f)
 {
     out = { w[0] + (w[2] - w[0]) * f, w[1] + (w[3] - w[1]) * f };
 }
 
 // Linear interpolation of eight lanes' spectra (lane l at base + 2 offsets[l]) at
 // the fractional bins x; positions outside the spectrum read its zero padding.
-inline void interpolateLanes (ComplexLanes& out, Lanes* window, Lanes& f, const float* base, const LaneInts& offsets, const Lanes& x,
+inline void interpolateLanes (ComplexLanes& out, Float8* window, Float8& f, const float* base, const Int32x8& offsets, const Float8& x,
                               int bins)
 {
-    Lanes floored;
-    LaneInts index;
-    floorLanes (x, floored, index);
-    f = x - floored;
-    index = index < -2 ? LaneInts {} - 2 : index;
-    index = index > bins ? LaneInts {} + bins : index;
+    Int32x8 index;
+    floorLanes (x, f, index, -2, bins);
     loadWindows (base, offsets + index, window);
     blendWindow (out, window, f);
 }
@@ -96,9 +92,9 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
     const auto k = static_cast<int> (K);
     const auto mask = ringLength - 1;
 
-    LaneInts inputAt, previousAt;
+    Int32x8 inputAt, previousAt;
     std::ptrdiff_t previousFromInput[8]; // floats from a lane's input to its previous input
-    Lanes hop, spanHop, energyFloor, referenceFloor;
+    Float8 hop, spanHop, energyFloor, referenceFloor;
     bool unitHop = true;
     for (std::size_t l = 0; l < 8; ++l)
     {
@@ -117,7 +113,7 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
     // entries of steps before 0, which hold zeros.
     ComplexLanes predictedInput[ringLength] {}, below[ringLength] {}, span[ringLength] {}, predictedOutput[ringLength] {},
         settled[ringLength] {};
-    Lanes energy[ringLength] {};
+    Float8 energy[ringLength] {};
     ComplexLanes last {};
 
     const BinSource padding { -8.0f, 0.0f, {} }; // reads zeros
@@ -125,10 +121,10 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
     {
         // Eight steps of every lane's map entries (copied where they pass an end),
         // as vectors per step: source bin, gain, hop rotation re, im.
-        Lanes map[32];
+        Float8 map[32];
         {
             BinSource edge[8];
-            Lanes rows[8];
+            Float8 rows[8];
             for (std::size_t l = 0; l < 8; ++l)
             {
                 const auto q = static_cast<long> (t0) - static_cast<long> (l * lag);
@@ -140,55 +136,51 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
                     records = edge;
                 }
                 for (std::size_t r = 0; r < 4; ++r)
-                    loadLanes (map[8 * r + l], reinterpret_cast<const float*> (records) + 8 * r);
+                    load (map[8 * r + l], reinterpret_cast<const float*> (records) + 8 * r);
             }
             for (std::size_t r = 0; r < 4; ++r)
             {
                 std::copy (map + 8 * r, map + 8 * r + 8, rows);
-                transposeLanes (rows);
+                transpose (rows);
                 std::copy (rows, rows + 8, map + 8 * r);
             }
         }
 
         ComplexLanes settledRun[8];
-        Lanes energyRun[8];
+        Float8 energyRun[8];
         for (std::size_t s = 0; s < 8; ++s)
         {
             const auto t = t0 + s;
-            const Lanes& source = map[4 * s];
-            const Lanes& gain = map[4 * s + 1];
+            const Float8& source = map[4 * s];
+            const Float8& gain = map[4 * s + 1];
 
             // Prediction of bin q: the input and previous input at the source, and
             // the input one and K hops of the bin spacing below it.
             ComplexLanes in, previousIn, lower, spanned;
-            Lanes window[8], f;
+            Float8 window[8], f;
             // With a hop factor of 1 the positions one and K bins below share the
             // source's index and fraction exactly, except for sources in [0, 0.5).
             if (unitHop && allLanes ((source < 0.0f) | (source >= 0.5f)))
             {
-                Lanes floored;
-                LaneInts index;
-                floorLanes (source, floored, index);
-                f = source - floored;
                 // Past either end the source reads zeros, and so does all it weights.
-                index = index < -2 ? LaneInts {} - 2 : index;
-                index = index > n ? LaneInts {} + n : index;
+                Int32x8 index;
+                floorLanes (source, f, index, -2, n);
                 // One address per lane: the reads below and K below it, and the
                 // previous input's, lie at fixed distances from it.
-                const LaneInts at = inputAt + index;
+                const Int32x8 at = inputAt + index;
                 const float* spanRows[8];
                 const float* previousRows[8];
                 for (int l = 0; l < 8; ++l)
                 {
                     const float* bin = pool + 2 * at[l];
-                    loadLanes (window[l], bin - 2);
+                    load (window[l], bin - 2);
                     spanRows[l] = bin - 2 * k;
                     previousRows[l] = bin + previousFromInput[l];
                 }
-                transposeLanes (window); // v[i - 1], v[i], v[i + 1], v[i + 2], re and im
+                transpose (window); // v[i - 1], v[i], v[i + 1], v[i + 2], re and im
                 blendWindow (in, window + 2, f);
                 blendWindow (lower, window, f);
-                Lanes spanWindow[4], previousWindow[4];
+                Float8 spanWindow[4], previousWindow[4];
                 gatherColumns (spanRows, spanWindow);
                 blendWindow (spanned, spanWindow, f);
                 gatherColumns (previousRows, previousWindow);
@@ -200,20 +192,20 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
             }
             else
             {
-                Lanes other[4], fraction;
+                Float8 other[4], fraction;
                 interpolateLanes (in, window, f, pool, inputAt, source, n);
                 interpolateLanes (previousIn, other, fraction, pool, previousAt, source, n);
                 interpolateLanes (lower, other, fraction, pool, inputAt, source - hop, n);
                 interpolateLanes (spanned, other, fraction, pool, inputAt, source - spanHop, n);
             }
-            const Lanes e0 = window[0] * window[0] + window[1] * window[1];
-            const Lanes e1 = window[2] * window[2] + window[3] * window[3];
-            const Lanes sourceEnergy = e0 + (e1 - e0) * f;
-            const Lanes predictedEnergy = sourceEnergy * (gain < 0.0f ? Lanes {} : gain);
+            const Float8 e0 = window[0] * window[0] + window[1] * window[1];
+            const Float8 e1 = window[2] * window[2] + window[3] * window[3];
+            const Float8 sourceEnergy = e0 + (e1 - e0) * f;
+            const Float8 predictedEnergy = sourceEnergy * (gain < 0.0f ? Float8 {} : gain);
 
-            Lanes old = energy[(t - lag) & mask];
+            Float8 old = energy[(t - lag) & mask];
             shiftLanesUp (old, before.energy[t]);
-            const Lanes divisor = (predictedEnergy < old ? old : predictedEnergy) + energyFloor;
+            const Float8 divisor = (predictedEnergy < old ? old : predictedEnergy) + energyFloor;
 
             ComplexLanes advanced, change;
             multiplyLanes (advanced, previousIn, { map[4 * s + 2], map[4 * s + 3] });
@@ -228,8 +220,8 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
             shiftLanesUp (carried.re, before.output[t].real());
             shiftLanesUp (carried.im, before.output[t].imag());
             ComplexLanes rotation, rotated, turned;
-            loadLanes (rotation.re, rotations + 16 * t);
-            loadLanes (rotation.im, rotations + 16 * t + 8);
+            load (rotation.re, rotations + 16 * t);
+            load (rotation.im, rotations + 16 * t + 8);
             multiplyLanes (rotated, carried, rotation);
             multiplyLanes (turned, rotated, change);
             predictedOutput[t & mask] = { turned.re / divisor, turned.im / divisor };
@@ -245,21 +237,21 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
             multiplyLanes (t2, settled[(t - K) & mask], span[at]);
             multiplyConjugateLanes (t3, predictedOutput[next], below[next]);
             multiplyConjugateLanes (t4, predictedOutput[above], span[above]);
-            Lanes re = Lanes {} + t1.re, im = Lanes {} + t1.im;
+            Float8 re = Float8 {} + t1.re, im = Float8 {} + t1.im;
             re += t2.re;
             im += t2.im;
             re += t3.re;
             im += t3.im;
             re += t4.re;
             im += t4.im;
-            Lanes norm = re * re + im * im;
-            const LaneInts vanishing = norm <= referenceFloor;
+            Float8 norm = re * re + im * im;
+            const Int32x8 vanishing = norm <= referenceFloor;
             const ComplexLanes& fallback = predictedInput[at];
             re = vanishing ? fallback.re : re;
             im = vanishing ? fallback.im : im;
             norm = vanishing ? fallback.re * fallback.re + fallback.im * fallback.im + energyFloor : norm;
-            const Lanes ratio = energy[at] / norm;
-            Lanes scale;
+            const Float8 ratio = energy[at] / norm;
+            Float8 scale;
             for (int l = 0; l < 8; ++l)
                 scale[l] = std::sqrt (ratio[l]);
             last = { re * scale, im * scale };
@@ -269,23 +261,23 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
         }
 
         // The eight steps' outputs back into each lane's bins.
-        Lanes re[8], im[8];
+        Float8 re[8], im[8];
         for (std::size_t s = 0; s < 8; ++s)
         {
             re[s] = settledRun[s].re;
             im[s] = settledRun[s].im;
         }
-        transposeLanes (re);
-        transposeLanes (im);
-        transposeLanes (energyRun);
+        transpose (re);
+        transpose (im);
+        transpose (energyRun);
         for (std::size_t l = 0; l < count; ++l)
         {
             const auto q = static_cast<long> (t0) - static_cast<long> (l * lag);
             auto* out = reinterpret_cast<float*> (lanes[l].output + (q - k - static_cast<long> (settleDelay)));
-            storeLanes (out, __builtin_shufflevector (re[l], im[l], 0, 8, 1, 9, 2, 10, 3, 11));
-            storeLanes (out + 8, __builtin_shufflevector (re[l], im[l], 4, 12, 5, 13, 6, 14, 7, 15));
+            store (out, __builtin_shufflevector (re[l], im[l], 0, 8, 1, 9, 2, 10, 3, 11));
+            store (out + 8, __builtin_shufflevector (re[l], im[l], 4, 12, 5, 13, 6, 14, 7, 15));
             if (lanes[l].energy != nullptr)
-                storeLanes (lanes[l].energy + q, energyRun[l]);
+                store (lanes[l].energy + q, energyRun[l]);
         }
     }
 }

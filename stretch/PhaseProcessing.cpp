@@ -43,22 +43,22 @@ STABWRIGHT_VECTOR_CLONES void onePolePass (float* const* envelopes, std::size_t 
         std::size_t k = 0;
         for (; k + 8 <= m; k += 8)
         {
-            Lanes rows[8];
+            Float8 rows[8];
             for (std::size_t l = 0; l < smoothingLanes; ++l)
             {
                 if (backward)
                 {
-                    loadLanes (rows[l], envelopes[e] + n - 8 - l * m - k);
+                    load (rows[l], envelopes[e] + n - 8 - l * m - k);
                     rows[l] = __builtin_shufflevector (rows[l], rows[l], 7, 6, 5, 4, 3, 2, 1, 0);
                 }
                 else
                 {
-                    loadLanes (rows[l], envelopes[e] + l * m + k);
+                    load (rows[l], envelopes[e] + l * m + k);
                 }
             }
-            transposeLanes (rows);
+            transpose (rows);
             for (std::size_t r = 0; r < 8; ++r)
-                storeLanes (chunk + (k + r) * 8, rows[r]);
+                store (chunk + (k + r) * 8, rows[r]);
         }
         for (; k < m; ++k)
             for (std::size_t l = 0; l < smoothingLanes; ++l)
@@ -66,16 +66,16 @@ STABWRIGHT_VECTOR_CLONES void onePolePass (float* const* envelopes, std::size_t 
     }
 
     // The chunks of every envelope side by side.
-    Lanes state[smoothingLanes];
+    Float8 state[smoothingLanes];
     for (std::size_t e = 0; e < count; ++e)
-        state[e] = Lanes { carries[e] };
+        state[e] = Float8 { carries[e] };
     for (std::size_t k = 0; k < m; ++k)
         for (std::size_t e = 0; e < count; ++e)
         {
-            Lanes v;
-            loadLanes (v, scratch + (e * m + k) * 8);
+            Float8 v;
+            load (v, scratch + (e * m + k) * 8);
             state[e] += (v - state[e]) * a;
-            storeLanes (scratch + (e * m + k) * 8, state[e]);
+            store (scratch + (e * m + k) * 8, state[e]);
         }
 
     for (std::size_t e = 0; e < count; ++e)
@@ -86,31 +86,31 @@ STABWRIGHT_VECTOR_CLONES void onePolePass (float* const* envelopes, std::size_t 
         {
             // Each chunk's carry is the previous chunk's last entry after its own carry.
             const float* last = chunk + (m - 1) * 8;
-            Lanes before {};
+            Float8 before {};
             for (std::size_t l = 1; l < smoothingLanes; ++l)
                 before[l] = l == 1 ? last[0] : last[l - 1] + decay[m - 1] * before[l - 1];
-            const LaneInts firstChunk = LaneInts { -1 };
+            const Int32x8 firstChunk = Int32x8 { -1 };
             for (std::size_t k = 0; k < m; ++k)
             {
-                Lanes v;
-                loadLanes (v, chunk + k * 8);
-                storeLanes (chunk + k * 8, firstChunk ? v : v + decay[k] * before);
+                Float8 v;
+                load (v, chunk + k * 8);
+                store (chunk + k * 8, firstChunk ? v : v + decay[k] * before);
             }
         }
 
         std::size_t k = 0;
         for (; k + 8 <= m; k += 8)
         {
-            Lanes rows[8];
+            Float8 rows[8];
             for (std::size_t r = 0; r < 8; ++r)
-                loadLanes (rows[r], chunk + (k + r) * 8);
-            transposeLanes (rows);
+                load (rows[r], chunk + (k + r) * 8);
+            transpose (rows);
             for (std::size_t l = 0; l < smoothingLanes; ++l)
             {
                 if (backward)
-                    storeLanes (values + n - 8 - l * m - k, __builtin_shufflevector (rows[l], rows[l], 7, 6, 5, 4, 3, 2, 1, 0));
+                    store (values + n - 8 - l * m - k, __builtin_shufflevector (rows[l], rows[l], 7, 6, 5, 4, 3, 2, 1, 0));
                 else
-                    storeLanes (values + l * m + k, rows[l]);
+                    store (values + l * m + k, rows[l]);
             }
         }
         for (; k < m; ++k)
@@ -138,9 +138,9 @@ float mapFrequency (float v, const Transposition& transposition)
 // which overwrite them.
 inline void fillRun (float* dest, std::size_t from, std::size_t to, float value)
 {
-    const Lanes v = { value, value, value, value, value, value, value, value };
+    const Float8 v = { value, value, value, value, value, value, value, value };
     for (auto i = from; i < to; i += 8)
-        storeLanes (dest + i, v);
+        store (dest + i, v);
 }
 
 // The parameters of the bin map per bin, run by run (see evaluateBinMap).
@@ -214,31 +214,31 @@ STABWRIGHT_VECTOR_CLONES void evaluateBinMap (const float* regions, const Comple
     std::size_t j = 0;
     for (; j + 8 <= bins; j += 8)
     {
-        Lanes from, span, shift, rise, turnRe, turnIm, first, second;
-        loadLanes (from, regions + j);
-        loadLanes (span, regions + stride + j);
-        loadLanes (shift, regions + 2 * stride + j);
-        loadLanes (rise, regions + 3 * stride + j);
-        loadLanes (turnRe, regions + 4 * stride + j);
-        loadLanes (turnIm, regions + 5 * stride + j);
+        Float8 from, span, shift, rise, turnRe, turnIm, first, second;
+        load (from, regions + j);
+        load (span, regions + stride + j);
+        load (shift, regions + 2 * stride + j);
+        load (rise, regions + 3 * stride + j);
+        load (turnRe, regions + 4 * stride + j);
+        load (turnIm, regions + 5 * stride + j);
         const auto x = static_cast<float> (j);
-        const Lanes bin = Lanes { x, x, x, x, x, x, x, x } + Lanes { 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f };
-        const Lanes w = (bin - from) / span;
+        const Float8 bin = Float8 { x, x, x, x, x, x, x, x } + Float8 { 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f };
+        const Float8 w = (bin - from) / span;
 
         // Columns source, gain, rotation re, im, turned into eight records.
-        Lanes column[8] {};
+        Float8 column[8] {};
         column[0] = bin + shift + rise * (3.0f - 2.0f * w) * w * w;
         column[1] = 1.0f + 6.0f * w * (1.0f - w) * rise / span;
-        loadLanes (first, reinterpret_cast<const float*> (hopRotations + j));
-        loadLanes (second, reinterpret_cast<const float*> (hopRotations + j + 4));
-        const Lanes re = __builtin_shufflevector (first, second, 0, 2, 4, 6, 8, 10, 12, 14);
-        const Lanes im = __builtin_shufflevector (first, second, 1, 3, 5, 7, 9, 11, 13, 15);
+        load (first, reinterpret_cast<const float*> (hopRotations + j));
+        load (second, reinterpret_cast<const float*> (hopRotations + j + 4));
+        const Float8 re = __builtin_shufflevector (first, second, 0, 2, 4, 6, 8, 10, 12, 14);
+        const Float8 im = __builtin_shufflevector (first, second, 1, 3, 5, 7, 9, 11, 13, 15);
         column[2] = re * turnRe - im * turnIm;
         column[3] = re * turnIm + im * turnRe;
-        transposeLanes (column);
+        transpose (column);
         auto* out = reinterpret_cast<float*> (map + j);
         for (std::size_t l = 0; l < 8; l += 2)
-            storeLanes (out + 4 * l, __builtin_shufflevector (column[l], column[l + 1], 0, 1, 2, 3, 8, 9, 10, 11));
+            store (out + 4 * l, __builtin_shufflevector (column[l], column[l + 1], 0, 1, 2, 3, 8, 9, 10, 11));
     }
     for (; j < bins; ++j)
         evaluate (j, map[j].sourceBin, map[j].gain, map[j].hopRotation);
@@ -281,32 +281,32 @@ STABWRIGHT_VECTOR_CLONES void estimatePeakBins (const float* strongest, const fl
     // true angle; any angle within four such units of the double one rounds the
     // estimate the same way unless the estimate lies near a rounding boundary (or
     // the turn is zero: 0 / 0), where the library's own value decides.
-    using QuadInts = std::int32_t __attribute__ ((vector_size (16)));
-    const Quad missing { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
+    using Int32x4 = std::int32_t __attribute__ ((vector_size (16)));
+    const Float4 missing { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(),
                          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN() };
     for (std::size_t k = 0; k < count; k += 8)
     {
-        Lanes re8, im8, bin8, result;
-        loadLanes (re8, turnRe + k);
-        loadLanes (im8, turnIm + k);
-        loadLanes (bin8, strongest + k);
+        Float8 re8, im8, bin8, result;
+        load (re8, turnRe + k);
+        load (im8, turnIm + k);
+        load (bin8, strongest + k);
         for (int half = 0; half < 2; ++half)
         {
-            const auto quad = [half] (const Lanes& v)
+            const auto quad = [half] (const Float8& v)
             { return half == 0 ? __builtin_shufflevector (v, v, 0, 1, 2, 3) : __builtin_shufflevector (v, v, 4, 5, 6, 7); };
             const Doubles re = __builtin_convertvector (quad (re8), Doubles), im = __builtin_convertvector (quad (im8), Doubles);
             const Doubles bin = __builtin_convertvector (quad (bin8), Doubles);
             Doubles angle;
             fastAtan2 (im, re, angle);
             const Doubles margin = (angle < 0.0 ? -angle : angle) * 0x1p-21 + 1e-12;
-            const Quad low = __builtin_convertvector (bin + (angle - margin) / radiansPerBin, Quad);
-            const Quad high = __builtin_convertvector (bin + (angle + margin) / radiansPerBin, Quad);
-            const QuadInts same = low == high;
-            const Quad estimate = same ? low : missing;
+            const Float4 low = __builtin_convertvector (bin + (angle - margin) / radiansPerBin, Float4);
+            const Float4 high = __builtin_convertvector (bin + (angle + margin) / radiansPerBin, Float4);
+            const Int32x4 same = low == high;
+            const Float4 estimate = same ? low : missing;
             for (int l = 0; l < 4; ++l)
                 result[4 * half + l] = estimate[l];
         }
-        storeLanes (estimates + k, result);
+        store (estimates + k, result);
     }
     for (std::size_t k = 0; k < count; ++k)
         if (estimates[k] != estimates[k])
@@ -367,14 +367,14 @@ void sumEnergies (const Complex* spectra, std::size_t stride, std::size_t channe
 STABWRIGHT_VECTOR_CLONES void totalsInBinOrder (const float* const* values, std::size_t count, std::size_t bins, float* totals)
 {
     // Lane e adds array e's entries in order, eight arrays side by side.
-    Lanes sums {};
+    Float8 sums {};
     std::size_t j = 0;
     for (; j + 8 <= bins; j += 8)
     {
-        Lanes rows[8] {};
+        Float8 rows[8] {};
         for (std::size_t e = 0; e < count; ++e)
-            loadLanes (rows[e], values[e] + j);
-        transposeLanes (rows);
+            load (rows[e], values[e] + j);
+        transpose (rows);
         for (const auto& row : rows)
             sums += row;
     }
