@@ -128,13 +128,13 @@ STABWRIGHT_VECTOR_CLONES void settleLaneSteps (const LaneBlock* lanes, std::size
             for (std::size_t l = 0; l < 8; ++l)
             {
                 const auto q = static_cast<long> (t0) - static_cast<long> (l * lag);
-                const BinSource* records = lanes[std::min (l, count - 1)].map + q;
-                if (q < 0 || q + 8 > n)
-                {
+                const BinSource* laneMap = lanes[std::min (l, count - 1)].map;
+                const BinSource* records = edge;
+                if (q >= 0 && q + 8 <= n)
+                    records = laneMap + q;
+                else
                     for (long s = 0; s < 8; ++s)
-                        edge[s] = q + s >= 0 && q + s < n ? records[s] : padding;
-                    records = edge;
-                }
+                        edge[s] = q + s >= 0 && q + s < n ? laneMap[q + s] : padding;
                 for (std::size_t r = 0; r < 4; ++r)
                     load (map[8 * r + l], reinterpret_cast<const float*> (records) + 8 * r);
             }

@@ -18,6 +18,11 @@ class SpectralStretcher
 {
 public:
     SpectralStretcher();
+    // Its buffers point into its own storage: moving keeps them, copying would not.
+    SpectralStretcher (const SpectralStretcher&) = delete;
+    SpectralStretcher& operator= (const SpectralStretcher&) = delete;
+    SpectralStretcher (SpectralStretcher&&) = default;
+    SpectralStretcher& operator= (SpectralStretcher&&) = default;
 
     void configure (int channels, int frameLength, int hopLength, bool spreadOverInterval);
 
