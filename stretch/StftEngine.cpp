@@ -191,16 +191,28 @@ void StftEngine::pushInput (std::size_t channel, std::size_t offset, std::size_t
     }
 }
 
-void StftEngine::analyse (std::size_t channel, std::size_t offset)
+bool StftEngine::analyse (std::size_t channel, std::size_t offset, std::complex<float>* destination)
 {
     const float* ring = inputRing.data() + channel * ringLength;
     const auto start = (inputWritePos + 2 * ringLength - frameLength - offset) % ringLength;
     const auto P = analysisPeak;
     float* time = timeBuffer.data();
 
+    bool silent = true;
+    forEachRingRun (start, frameLength, ringLength, [&] (std::size_t, std::size_t from, std::size_t count)
+    { silent = silent && std::all_of (ring + from, ring + from + count, [] (float v) { return v == 0.0f; }); });
+    if (silent)
+    {
+        std::fill (destination, destination + bins, std::complex<float> {});
+        return true;
+    }
+
     // Frame sample k, windowed, lands at k - P, or negated at fftSize - P + k when
-    // k < P; a frame longer than the transform folds with the same sign rule.
-    std::fill (time, time + fftSize, 0.0f);
+    // k < P; a frame longer than the transform folds with the same sign rule. The
+    // first fftSize samples land on every slot once, the rest add to them; slots no
+    // sample reaches are zero.
+    if (frameLength < fftSize)
+        std::fill (time + frameLength - P, time + fftSize - P, 0.0f);
     const float* window = analysisWindow.data();
     auto target = fftSize - P; // where k = 0 lands, lifted by one transform length
     float sign = -1.0f;
@@ -211,33 +223,37 @@ void StftEngine::analyse (std::size_t channel, std::size_t offset)
             target -= fftSize;
             sign = -sign;
         }
-        const auto length = std::min (frameLength - k, fftSize - target);
+        const bool firstLanding = k < fftSize;
+        const auto length = std::min ({ frameLength - k, fftSize - target, firstLanding ? fftSize - k : fftSize });
         forEachRingRun ((start + k) % ringLength, length, ringLength, [&] (std::size_t first, std::size_t from, std::size_t count)
         {
             float* dest = time + target + first;
             const float* source = ring + from;
             const float* taper = window + k + first;
-            for (std::size_t i = 0; i < count; ++i)
-                dest[i] += sign * (source[i] * taper[i]);
+            if (firstLanding)
+                for (std::size_t i = 0; i < count; ++i)
+                    dest[i] = 0.0f + sign * (source[i] * taper[i]);
+            else
+                for (std::size_t i = 0; i < count; ++i)
+                    dest[i] += sign * (source[i] * taper[i]);
         });
         k += length;
         target += length;
     }
 
-    auto* out = spectrum (channel);
     for (std::size_t s = 0; s < fft.steps(); ++s)
-        fft.forwardStep (s, time, out);
+        fft.forwardStep (s, time, destination);
+    return false;
 }
 
-void StftEngine::synthesise (std::size_t channel)
+void StftEngine::synthesise (std::size_t channel, const std::complex<float>* source)
 {
     if (channel == 0)
         addWindowSum();
 
     float* time = timeBuffer.data();
-    const auto* in = spectrum (channel);
     for (std::size_t s = 0; s < fft.steps(); ++s)
-        fft.inverseStep (s, in, time);
+        fft.inverseStep (s, source, time);
 
     // Frame sample k is time[k - Q], or -time[fftSize + k - Q] for k < Q.
     float* ring = outputRing.data() + channel * frameLength;
@@ -284,25 +300,21 @@ void StftEngine::addWindowSum()
 void StftEngine::pullOutput (std::size_t channel, std::size_t offset, std::size_t count, float* dest) const
 {
     const float* ring = outputRing.data() + channel * frameLength;
-    auto r = (outputPos + offset) % frameLength;
-    for (std::size_t i = 0; i < count; ++i)
+    const float* sums = windowSum.data();
+    forEachRingRun ((outputPos + offset) % frameLength, count, frameLength, [&] (std::size_t first, std::size_t from, std::size_t length)
     {
-        dest[i] = ring[r] / windowSum[r];
-        if (++r == frameLength)
-            r = 0;
-    }
+        for (std::size_t i = 0; i < length; ++i)
+            dest[first + i] = ring[from + i] / sums[from + i];
+    });
 }
 
 void StftEngine::advanceOutput (std::size_t count)
 {
-    auto r = outputPos;
-    for (std::size_t i = 0; i < count; ++i)
+    forEachRingRun (outputPos, std::min (count, frameLength), frameLength, [this] (std::size_t, std::size_t from, std::size_t length)
     {
         for (std::size_t c = 0; c < outChannels; ++c)
-            outputRing[c * frameLength + r] = 0.0f;
-        windowSum[r] = 1e-30f;
-        if (++r == frameLength)
-            r = 0;
-    }
+            std::fill_n (outputRing.data() + c * frameLength + from, length, 0.0f);
+        std::fill_n (windowSum.data() + from, length, 1e-30f);
+    });
     outputPos = (outputPos + count) % frameLength;
 }

@@ -39,8 +39,12 @@ public:
     void reset (float normaliserScale);
 
     void pushInput (std::size_t channel, std::size_t offset, std::size_t count, const float* source);
-    void analyse (std::size_t channel, std::size_t offset);
-    void synthesise (std::size_t channel);
+    void analyse (std::size_t channel, std::size_t offset) { analyse (channel, offset, spectrum (channel)); }
+    void synthesise (std::size_t channel) { synthesise (channel, spectrum (channel)); }
+    // The same with the spectrum elsewhere. A frame of zeros has a zero spectrum:
+    // analyse then skips the transform and returns true.
+    bool analyse (std::size_t channel, std::size_t offset, std::complex<float>* destination);
+    void synthesise (std::size_t channel, const std::complex<float>* source);
     void addWindowSum();
     void pullOutput (std::size_t channel, std::size_t offset, std::size_t count, float* dest) const;
     void advanceOutput (std::size_t count);

@@ -25,14 +25,18 @@ std::vector<float> pitchShiftKeepLength (const float* samples, int count, double
     stretcher.setTransposition (factor, 8000.0f / rate);
 
     // Output sample L + i is input sample i shifted: pad the input with L zeros and
-    // keep the output from L on.
+    // keep the output from L on. The padded input lives in a buffer of the thread
+    // that only grows, so long renders do not map fresh memory every call.
     const int latency = stretcher.latencySamples();
-    const int total = count + latency;
-    std::vector<float> input (static_cast<std::size_t> (total), 0.0f);
+    const auto total = static_cast<std::size_t> (count + latency);
+    thread_local std::vector<float> input;
+    input.resize (std::max (input.size(), total));
     std::copy (samples, samples + count, input.begin());
-    std::vector<float> output (static_cast<std::size_t> (total), 0.0f);
+    std::fill (input.begin() + count, input.begin() + static_cast<long> (total), 0.0f);
+    std::vector<float> output (total);
     const float* in = input.data();
     float* out = output.data();
-    stretcher.process (&in, total, &out, total);
-    return std::vector<float> (output.begin() + latency, output.end());
+    stretcher.process (&in, static_cast<int> (total), &out, static_cast<int> (total));
+    output.erase (output.begin(), output.begin() + latency);
+    return output;
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -119,5 +121,44 @@ TEST (SpectralPhase, BinMapFollowsThePeaks)
 
         for (std::size_t j = 1; j < sources.size(); ++j)
             ASSERT_GE (sources[j].sourceBin, sources[j - 1].sourceBin) << j;
+    }
+}
+
+// The peak estimates are, bit for bit, strongest + atan2f (im, re) / radiansPerBin
+// rounded to float, with the library's float atan2: over random turns in every
+// quadrant, on axes and at zero, at low bins (where the estimate's rounding steps
+// are finest) and high ones.
+TEST (SpectralPhase, PeakEstimatesMatchTheFloatAtan2)
+{
+    std::mt19937 rng (3);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+    std::uniform_int_distribution<int> bin (0, 3071);
+    std::vector<float> strongest, re, im;
+    for (int k = 0; k < 200000; ++k)
+    {
+        strongest.push_back (static_cast<float> (k % 4 == 0 ? k % 16 : bin (rng)));
+        const float scale = std::ldexp (1.0f, static_cast<int> (k % 40) - 20);
+        re.push_back (value (rng) * scale);
+        im.push_back (value (rng) * scale);
+    }
+    const float edges[][2] = { { 0.0f, 0.0f }, { 1.0f, 0.0f }, { -1.0f, 0.0f }, { 0.0f, 1.0f }, { 0.0f, -1.0f }, { -1.0f, -0.0f },
+                               { -0.0f, 0.0f }, { 1.0f, 1.0f }, { -1.0f, 1.0f }, { 1e-30f, -1e30f } };
+    for (const float at : { 5.0f, 2000.0f })
+        for (const auto& e : edges)
+        {
+            strongest.push_back (at);
+            re.push_back (e[0]);
+            im.push_back (e[1]);
+        }
+    const double radiansPerBin = 6.283185307179586476925286766559 * 1323.0 / 6144.0;
+    const auto count = strongest.size();
+    for (auto* v : { &strongest, &re, &im })
+        v->resize (count + 8, 1.0f); // read up to the next multiple of 8
+    std::vector<float> estimates (count + 8);
+    estimatePeakBins (strongest.data(), re.data(), im.data(), count, radiansPerBin, estimates.data());
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        const auto expected = static_cast<float> (static_cast<double> (strongest[k]) + std::atan2 (im[k], re[k]) / radiansPerBin);
+        ASSERT_EQ (estimates[k], expected) << "bin " << strongest[k] << ", turn " << re[k] << ", " << im[k];
     }
 }

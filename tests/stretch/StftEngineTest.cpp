@@ -140,3 +140,29 @@ TEST (StftEngine, UnchangedSpectraReproduceTheInput)
         EXPECT_LT (worst, 2e-6f) << frame << "/" << hop;
     }
 }
+
+// A frame of zeros (its ring run wrapping or not) analyses to a zero spectrum without
+// the transform and says so; one nonzero sample anywhere in the frame is transformed.
+TEST (StftEngine, OnlyAFrameOfZerosSkipsTheTransform)
+{
+    constexpr std::size_t none = ~std::size_t {};
+    for (const std::size_t writePos : { std::size_t { 400 }, std::size_t { 123 } })
+        for (const std::size_t sample : { none, std::size_t { 0 }, std::size_t { 200 }, std::size_t { 399 } })
+        {
+            auto engine = makeKaiserEngine (400, 100, 0.1f);
+            engine.inputWritePos = writePos;
+            const auto start = (writePos + 2 * engine.ringLength - engine.frameLength) % engine.ringLength;
+            if (sample != none)
+                engine.inputRing[(start + sample) % engine.ringLength] = 1.0f;
+            std::vector<std::complex<float>> spectrum (engine.bins, { 7.0f, 7.0f });
+            const bool silent = engine.analyse (0, 0, spectrum.data());
+            EXPECT_EQ (silent, sample == none) << "sample " << sample << ", write position " << writePos;
+            double energy = 0.0;
+            for (const auto& v : spectrum)
+                energy += std::norm (v);
+            if (sample == none)
+                EXPECT_EQ (energy, 0.0) << "write position " << writePos;
+            else
+                EXPECT_GT (energy, 0.0) << "sample " << sample << ", write position " << writePos;
+        }
+}

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+#include <xmmintrin.h>
 
 namespace
 {
@@ -174,4 +177,69 @@ TEST (SpectralStretcher, AFreshStreamStartsWithoutTheFadeOfASilenceBefore)
     ASSERT_GT (secondHop (afterSilence), 0.0);
     EXPECT_GT (secondHop (fresh) / secondHop (afterSilence), 1.25);
     EXPECT_TRUE (std::equal (fresh.begin() + frame - hop, fresh.end(), afterSilence.begin() + frame - hop));
+}
+
+// process runs with denormals flushed and hands the caller's floating-point mode
+// back unchanged.
+TEST (SpectralStretcher, ProcessLeavesTheCallersFloatModeAlone)
+{
+    SpectralStretcher stretcher;
+    stretcher.configure (1, 5292, 1323, false);
+    stretcher.setTransposition (1.5f, 0.18f);
+    const auto input = noise (20000, 8);
+    const auto callerMode = _mm_getcsr();
+    run (stretcher, input, input.size());
+    EXPECT_EQ (_mm_getcsr(), callerMode);
+}
+
+// Blocks settled side by side in one call give the same bits as blocks settled one
+// per call, and as the general multi-channel path does for channel 0 when channel 1
+// is silent. The input has a gap of silence longer than a frame in the middle. The
+// cases cover shifts up and down, sources just above bin 0 (a factor just below 1)
+// and a phase-alignment spacing K of 9 (a hop of an eighth of the frame).
+TEST (SpectralStretcher, BatchedBlocksGiveTheBitsOfBlocksAlone)
+{
+    auto input = noise (60000, 12);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.3f * input[i] + 0.4f * static_cast<float> (std::sin (0.031 * static_cast<double> (i)));
+    std::fill (input.begin() + 25000, input.begin() + 33000, 0.0f);
+
+    struct Case
+    {
+        float factor;
+        int hop;
+    };
+    for (const auto [factor, hop] : { Case { 1.4983f, 1323 }, Case { 0.5f, 1323 }, Case { 0.99f, 1323 }, Case { 0.5f, 661 } })
+    {
+        const auto fresh = [factor = factor, hop = hop] (int channels)
+        {
+            auto stretcher = std::make_unique<SpectralStretcher>();
+            stretcher->configure (channels, 5292, hop, false);
+            stretcher->setTransposition (factor, 8000.0f / 44100.0f);
+            return stretcher;
+        };
+
+        auto batched = fresh (1);
+        const auto together = run (*batched, input, input.size());
+
+        auto single = fresh (1);
+        std::vector<float> alone;
+        const auto step = static_cast<std::size_t> (hop);
+        for (std::size_t start = 0; start < input.size(); start += step)
+        {
+            const std::vector<float> piece (input.begin() + static_cast<long> (start),
+                                            input.begin() + static_cast<long> (std::min (start + step, input.size())));
+            const auto out = run (*single, piece, piece.size());
+            alone.insert (alone.end(), out.begin(), out.end());
+        }
+        EXPECT_EQ (together, alone) << "factor " << factor << ", hop " << hop;
+
+        auto stereo = fresh (2);
+        const std::vector<float> silence (input.size(), 0.0f);
+        std::vector<float> left (input.size()), right (input.size());
+        const float* in[] = { input.data(), silence.data() };
+        float* out[] = { left.data(), right.data() };
+        stereo->process (in, static_cast<int> (input.size()), out, static_cast<int> (input.size()));
+        EXPECT_EQ (together, left) << "factor " << factor << ", hop " << hop;
+    }
 }
